@@ -1,0 +1,48 @@
+# DOS programs: C++ and assembly compiled by the host's g++ as
+# 16-bit real-mode code and linked into flat .COM images at offset 100h. Floating point is
+# soft and libgcc is not linked, so any floating-point operation or other helper call
+# (64-bit division, for one) fails the link.
+
+set(DOS_CXX_FLAGS
+    -m16 -march=i386 -Os -std=c++17
+    -ffreestanding -fno-exceptions -fno-rtti -fno-pic -fno-asynchronous-unwind-tables
+    -fno-threadsafe-statics -fno-stack-protector -fno-unwind-tables
+    -msoft-float -mno-red-zone
+    -Wall -Wextra -Werror
+    -I${CMAKE_SOURCE_DIR})
+set(DOS_ASM_FLAGS -m16 -I${CMAKE_SOURCE_DIR})
+set(DOS_LINKER_SCRIPT ${CMAKE_SOURCE_DIR}/dos/com.ld)
+
+# add_dos_program(NAME OUTPUT SOURCES...): compiles each source into obj/NAME/ and links
+# them into OUTPUT in this folder of the build tree. The start-up code in start.S comes
+# first in every program.
+function(add_dos_program name output)
+    set(objects)
+    foreach(source ${ARGN})
+        file(RELATIVE_PATH relative ${CMAKE_SOURCE_DIR} ${source})
+        string(REPLACE "/" "_" object_name ${relative})
+        set(object ${CMAKE_CURRENT_BINARY_DIR}/obj/${name}/${object_name}.o)
+        if(source MATCHES "\\.S$")
+            set(flags ${DOS_ASM_FLAGS})
+        else()
+            set(flags ${DOS_CXX_FLAGS})
+        endif()
+        add_custom_command(OUTPUT ${object}
+            COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_CURRENT_BINARY_DIR}/obj/${name}
+            COMMAND ${CMAKE_CXX_COMPILER} ${flags} -MD -MF ${object}.d -c ${source} -o ${object}
+            DEPENDS ${source}
+            DEPFILE ${object}.d
+            COMMENT "DOS: compiling ${relative}"
+            VERBATIM)
+        list(APPEND objects ${object})
+    endforeach()
+    add_custom_command(OUTPUT ${CMAKE_CURRENT_BINARY_DIR}/${output}
+        COMMAND ld -m elf_i386 -nostdlib -T ${DOS_LINKER_SCRIPT}
+                -Map ${CMAKE_CURRENT_BINARY_DIR}/${name}.map
+                -o ${CMAKE_CURRENT_BINARY_DIR}/${output} ${objects}
+        DEPENDS ${objects} ${DOS_LINKER_SCRIPT}
+        COMMENT "DOS: linking ${output}"
+        VERBATIM)
+    add_custom_target(${name} ALL DEPENDS ${CMAKE_CURRENT_BINARY_DIR}/${output})
+endfunction()
+

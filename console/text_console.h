@@ -1,0 +1,42 @@
+#pragma once
+// The text console: six operations over the screen of the text mode found at start
+// (80x25 as a rule; 40 columns, 43 or 50 rows accepted; another row count is set back to
+// 25). Rows and columns count from 1. A refused request is the run-time error "Illegal
+// function call". The first operation hides the cursor; `finish_console` shows it again.
+//
+// While standard output is the console, text goes to the screen through the text window
+// (at start rows 1 to H - 1). Writing into column W leaves a pending wrap at W + 1.
+// When standard output is redirected, text and line ends (CR LF) go to standard output
+// unwrapped, the window operations do nothing, and `clear_screen` and `set_cursor` act
+// on the screen only.
+
+#include <stdint.h>
+
+// Blanks the window's rows and row H; cursor to (top, 1).
+void clear_screen();
+
+// Window becomes rows top to bottom, cursor to (top, 1), nothing blanked.
+// Refused unless 1 <= top <= bottom <= H.
+void set_text_window(int32_t top, int32_t bottom);
+
+// Window rows 1 to H; cursor to (1, 1). The screen is not cleared.
+void reset_text_window();
+
+// Row must lie in the window or be row H; column in 1 to W; anything else is refused.
+void set_cursor(int32_t row, int32_t column);
+
+// The same with the row omitted: the current row is kept unchecked.
+void set_cursor_column(int32_t column);
+
+// Writes `length` characters. With `as_item` set, an item that starts after column 1 and
+// would pass column W gets a line end first. Then per character: a pending wrap ends
+// the line first, the character is written, the column advances.
+void write_text(const char* text, uint16_t length, bool as_item);
+
+// On the window's bottom row (or row H) the window scrolls up one and its bottom row is
+// blanked, cursor to (bottom, 1); elsewhere cursor to column 1 of the next row.
+void end_line();
+
+// At the end of the program: leaves the screen as it is, puts the hardware cursor where
+// the console's cursor stands and shows it in its shape from the start.
+void finish_console();

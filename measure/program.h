@@ -1,0 +1,5 @@
+#pragma once
+// The program's one straight sequence: settings, banner, run, report. Returning from it
+// ends the process with exit status 0.
+
+extern "C" void pendulix_main();

@@ -1,0 +1,24 @@
+#pragma once
+// The four smallest probes: the DOS time of day, the BIOS tick count and the processor's
+// maskable interrupts. Each is implemented once for DOS and once for the simulated PC;
+// none of them keeps state, fails, or turns interrupts on or off beyond its own job.
+
+#include <stdint.h>
+
+// The DOS time of day (int 21h function 2Ch) in hundredths of a second since midnight:
+// (hours * 60 + minutes) * 6000 + seconds * 100 + hundredths, 0 to 8,639,999 for any
+// valid DOS time. One platform call and integer arithmetic only; fields are neither
+// checked nor rounded. Called back to back by the sampling loop, with interrupts on.
+int32_t read_dos_time();
+
+// The BIOS count of timer ticks since midnight (int 1Ah function 00h), CX * 65536 + DX.
+// The day-rollover flag is dropped, so a reading after midnight may be smaller than one
+// before it.
+int32_t read_bios_ticks();
+
+// Clear and set the processor's interrupt-enable flag (CLI and STI). They do not nest:
+// one `interrupts_on` releases interrupts whatever came before it. A request that arrives
+// while interrupts are off is held by the interrupt controller and served after
+// `interrupts_on`. The non-maskable interrupt is not affected.
+void interrupts_off();
+void interrupts_on();

@@ -1,0 +1,45 @@
+#include "runtime/error_report.h"
+
+const char hit_any_key_text[] = "\r\nHit any key to return to system";
+
+const char* run_time_error_message(uint8_t error_number) {
+    switch (error_number) {
+    case 5:
+        return "Illegal function call";
+    case 6:
+        return "Overflow";
+    case 7:
+        return "Out of memory";
+    case 11:
+        return "Division by zero";
+    default:
+        return "Unprintable error";
+    }
+}
+
+namespace {
+
+uint8_t append(char* text, uint8_t length, const char* piece) {
+    while (*piece != '\0')
+        text[length++] = *piece++;
+    return length;
+}
+
+uint8_t append_hex_word(char* text, uint8_t length, uint16_t word) {
+    const char hex_digits[] = "0123456789ABCDEF";
+    for (int shift = 12; shift >= 0; shift -= 4)
+        text[length++] = hex_digits[(word >> shift) & 0xF];
+    return length;
+}
+
+} // namespace
+
+uint8_t format_error_report(uint8_t error_number, FarAddress location, char* text) {
+    uint8_t length = append(text, 0, "\r\n");
+    length = append(text, length, run_time_error_message(error_number));
+    length = append(text, length, " in module PENDULIX at address ");
+    length = append_hex_word(text, length, location.segment);
+    text[length++] = ':';
+    length = append_hex_word(text, length, location.offset);
+    return append(text, length, "\r\n");
+}
