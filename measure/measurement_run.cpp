@@ -1,0 +1,137 @@
+#include "measure/measurement_run.h"
+
+#include "console/exact_double.h"
+#include "console/field_pattern.h"
+#include "console/text_console.h"
+#include "probes/clock_readers.h"
+#include "probes/interrupt_counter.h"
+
+namespace {
+
+constexpr int32_t display_row = 6;
+constexpr int32_t display_column = 11;
+constexpr int32_t hundredths_per_second = 100;
+constexpr int32_t hundredths_per_minute = 6000;
+constexpr int32_t hundredths_per_day = 8640000;
+// The DOS clock falls by more than half a day only at midnight: a smaller fall is other
+// software setting the time back.
+constexpr int32_t half_day = hundredths_per_day / 2;
+// The BIOS tick count starts again from 0 when it reaches this, at midnight.
+constexpr uint32_t bios_ticks_per_day = 0x1800B0;
+
+const char difference_pattern[] = "##.## - ##.## = ##.##";
+const char blanked_notice[] = "** Difference display blanked **";
+
+bool is_new_day(int32_t earlier, int32_t later) {
+    return earlier - later > half_day;
+}
+
+// The first reading that differs from the one before it, counting the fall to a new day
+// as a change but not a smaller set-back of the clock.
+int32_t wait_for_clock_edge() {
+    const int32_t first = read_dos_time();
+    int32_t reading;
+    do {
+        reading = read_dos_time();
+    } while (reading <= first && !is_new_day(first, reading));
+    return reading;
+}
+
+void show_difference(int32_t latest, int32_t previous, int32_t difference) {
+    const double values[3] = {
+        double_from_quotient(latest % hundredths_per_minute, hundredths_per_second),
+        double_from_quotient(previous % hundredths_per_minute, hundredths_per_second),
+        double_from_quotient(difference, hundredths_per_second),
+    };
+    const FieldText text = format_fields(difference_pattern, values, 3);
+    set_cursor_column(display_column);
+    write_text(text.chars, text.length, false);
+}
+
+// Counts and sums wrap at 32 bits, as they do on the 16-bit machine.
+int32_t wrapping_add(int32_t sum, int32_t addend) {
+    return static_cast<int32_t>(static_cast<uint32_t>(sum) + static_cast<uint32_t>(addend));
+}
+
+struct SamplingTotals {
+    int32_t value_count;
+    int32_t difference_sum;
+    uint32_t midnights;
+};
+
+// Reads the DOS clock back to back until a unique reading reaches or passes `end_time`,
+// which counts hundredths from the midnight before the start reading. Each fall to a new
+// day carries a day into the comparison with the end and into the difference.
+SamplingTotals sample_clock(int32_t start_reading, int64_t end_time, bool show_differences) {
+    SamplingTotals totals = {0, 0, 0};
+    int32_t previous = start_reading;
+    int64_t day_start = 0;
+    for (;;) {
+        int32_t latest;
+        do {
+            latest = read_dos_time();
+        } while (latest == previous);
+        int32_t difference = latest - previous;
+        if (is_new_day(previous, latest)) {
+            difference += hundredths_per_day;
+            day_start += hundredths_per_day;
+            ++totals.midnights;
+        }
+        if (show_differences)
+            show_difference(latest, previous, difference);
+        totals.difference_sum = wrapping_add(totals.difference_sum, difference);
+        previous = latest;
+        totals.value_count = wrapping_add(totals.value_count, 1);
+        if (day_start + latest >= end_time)
+            return totals;
+    }
+}
+
+// The ticks between the two readings of the BIOS count, with a day of ticks for every
+// midnight the DOS clock passed. When the DOS clock saw no midnight but the BIOS count
+// fell by more than half a day, the count rolled over just after the last reading of the
+// DOS clock: that is a day too. A smaller fall is a set-back and stays negative.
+int32_t elapsed_bios_ticks(uint32_t start_ticks, uint32_t end_ticks, uint32_t midnights) {
+    uint32_t elapsed = end_ticks - start_ticks + midnights * bios_ticks_per_day;
+    if (midnights == 0 && end_ticks < start_ticks &&
+        start_ticks - end_ticks > bios_ticks_per_day / 2)
+        elapsed += bios_ticks_per_day;
+    return static_cast<int32_t>(elapsed);
+}
+
+} // namespace
+
+RunResults run_measurement(const RunSettings& settings) {
+    set_text_window(display_row, display_row);
+    const int32_t start_reading = wait_for_clock_edge();
+    const int64_t end_time =
+        start_reading + int64_t(hundredths_per_second) * settings.duration_seconds;
+
+    interrupts_off();
+    install(timer_counter);
+    install(user_timer_counter);
+    const uint32_t start_ticks = static_cast<uint32_t>(read_bios_ticks());
+    install(rtc_counter);
+    install(alarm_counter);
+    interrupts_on();
+
+    if (!settings.show_differences) {
+        set_cursor_column(display_column);
+        write_text(blanked_notice, sizeof blanked_notice - 1, true);
+    }
+
+    const SamplingTotals totals = sample_clock(start_reading, end_time, settings.show_differences);
+
+    RunResults results;
+    results.value_count = totals.value_count;
+    results.difference_sum = totals.difference_sum;
+    interrupts_off();
+    results.timer_interrupts = static_cast<int32_t>(remove(timer_counter));
+    results.user_timer_interrupts = static_cast<int32_t>(remove(user_timer_counter));
+    const uint32_t end_ticks = static_cast<uint32_t>(read_bios_ticks());
+    results.rtc_interrupts = static_cast<int32_t>(remove(rtc_counter));
+    results.alarm_interrupts = static_cast<int32_t>(remove(alarm_counter));
+    interrupts_on();
+    results.dos_ticks = elapsed_bios_ticks(start_ticks, end_ticks, totals.midnights);
+    return results;
+}
