@@ -1,0 +1,37 @@
+#pragma once
+// The text screen as the video BIOS and its data area at 0040h describe it: mode, size,
+// cursor, and the characters and attributes in video memory of the active page.
+
+#include <stdint.h>
+
+struct CursorState {
+    uint8_t row;    // from 1
+    uint8_t column; // from 1
+    uint16_t shape; // start line in the high byte, end line in the low byte
+};
+
+struct ScreenGeometry {
+    uint8_t mode;
+    uint8_t columns;
+    uint8_t rows;
+};
+
+ScreenGeometry read_screen_geometry();
+CursorState read_cursor();
+void place_cursor(uint8_t row, uint8_t column);
+
+// Sets text mode 01h (40 by 25) or 03h (80 by 25), and with `fifty_rows` the 8 by 8
+// font that gives 03h 50 rows.
+void set_text_mode(uint8_t mode, bool fifty_rows);
+
+// The character and attribute at (row, column) of the active page.
+uint8_t screen_character(const ScreenGeometry& geometry, uint8_t row, uint8_t column);
+uint8_t screen_attribute(const ScreenGeometry& geometry, uint8_t row, uint8_t column);
+
+// Fills the whole screen with `fill_pattern_character` in attribute `fill_pattern_attribute`,
+// so that a test can tell which cells a program wrote, and puts the cursor at (1, 1).
+constexpr uint8_t fill_pattern_attribute = 0x1E;
+inline char fill_pattern_character(uint8_t row, uint8_t column) {
+    return static_cast<char>('A' + (row + column) % 26);
+}
+void fill_screen_with_pattern(const ScreenGeometry& geometry);

@@ -1,0 +1,21 @@
+#include "driver_options.h"
+
+DriverOptions read_driver_options(const char* tail, uint8_t length) {
+    DriverOptions options{};
+    options.child_tail = tail + length;
+    for (uint8_t i = 0; i < length; ++i) {
+        const char letter = static_cast<char>(tail[i] & ~0x20);
+        if (tail[i] == ':') {
+            options.child_tail = tail + i + 1;
+            options.child_tail_length = static_cast<uint8_t>(length - i - 1);
+            break;
+        }
+        options.redirect_output |= letter == 'O';
+        options.forty_columns |= letter == 'W';
+        options.fifty_rows |= letter == 'L';
+        options.fill_screen |= letter == 'F';
+        options.enable_rtc |= letter == 'R';
+        options.feed_keys |= letter == 'K';
+    }
+    return options;
+}

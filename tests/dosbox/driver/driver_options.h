@@ -1,0 +1,30 @@
+#pragma once
+// The test driver's command tail: option letters, a colon, then the child's command
+// tail exactly as the child is to receive it.
+//
+//   TESTDRV [letters]:[child tail]
+//
+//   O  standard output of the child redirected to CHILDOUT.TXT
+//   W  text mode 01h (40 by 25) before the child
+//   L  text mode 03h with the 8 by 8 font (80 by 50) before the child
+//   F  the screen filled with a known pattern before the child
+//   R  the real-time clock's periodic interrupt on (1024 per second) around the child
+//   K  keys fed into the keyboard buffer from two seconds after the child starts
+
+#include <stdint.h>
+
+struct DriverOptions {
+    bool redirect_output;
+    bool forty_columns;
+    bool fifty_rows;
+    bool fill_screen;
+    bool enable_rtc;
+    bool feed_keys;
+    const char* child_tail;
+    uint8_t child_tail_length;
+};
+
+// Reads the options from `tail` of `length` characters (the driver's own command tail).
+// Letters are accepted in either case; unknown letters and blanks are ignored. Without
+// a colon the child gets an empty tail.
+DriverOptions read_driver_options(const char* tail, uint8_t length);

@@ -1,0 +1,45 @@
+#include "key_feeder.h"
+
+#include "far_memory.h"
+
+// Shared with the handler in key_feeder_handler.S, which reads and writes them at
+// interrupt time; the main sequence changes them only with interrupts off.
+extern "C" {
+void key_feeder_handler();
+volatile uint16_t key_feeder_armed;
+volatile uint16_t key_feeder_delay;
+volatile uint16_t key_feeder_inserted;
+volatile uint16_t key_feeder_keystroke;
+volatile uint32_t key_feeder_previous;
+}
+
+namespace {
+
+constexpr uint8_t user_timer_vector = 0x1C;
+constexpr uint16_t bios_data_segment = 0x40;
+constexpr uint16_t keyboard_head = 0x1A;
+constexpr uint16_t keyboard_tail = 0x1C;
+
+} // namespace
+
+void start_key_feeder(uint16_t delay_ticks) {
+    asm volatile("cli" ::: "memory");
+    key_feeder_keystroke = fed_keystroke;
+    key_feeder_delay = delay_ticks;
+    key_feeder_inserted = 0;
+    key_feeder_armed = 1;
+    key_feeder_previous = read_interrupt_vector(user_timer_vector);
+    write_interrupt_vector(user_timer_vector,
+                           static_cast<uint32_t>(own_segment()) << 16 |
+                               offset_of(reinterpret_cast<void*>(&key_feeder_handler)));
+    asm volatile("sti" ::: "memory");
+}
+
+uint16_t stop_key_feeder() {
+    asm volatile("cli" ::: "memory");
+    write_interrupt_vector(user_timer_vector, key_feeder_previous);
+    key_feeder_armed = 0;
+    poke_word(bios_data_segment, keyboard_head, peek_word(bios_data_segment, keyboard_tail));
+    asm volatile("sti" ::: "memory");
+    return key_feeder_inserted;
+}

@@ -1,0 +1,21 @@
+#pragma once
+// The result file: plain text lines, each a key word and its values, written through a
+// small buffer to a DOS handle.
+
+#include <stdint.h>
+
+struct ResultWriter {
+    uint16_t handle;
+    uint16_t used;
+    char buffer[512];
+};
+
+void put_text(ResultWriter& writer, const char* text);
+void put_character(ResultWriter& writer, char character);
+void put_decimal(ResultWriter& writer, uint32_t value);
+// `digits` upper-case hexadecimal digits of `value`, leading zeros kept.
+void put_hex(ResultWriter& writer, uint32_t value, uint8_t digits);
+// CR LF.
+void end_result_line(ResultWriter& writer);
+// Writes out what the buffer holds.
+void flush_result(ResultWriter& writer);

@@ -1,0 +1,189 @@
+// TESTDRV.COM: runs PENDULIX.COM as a child under controlled conditions and writes what
+// a test needs to know about the run to RESULT.TXT.
+
+#include "bios_screen.h"
+#include "dos_calls.h"
+#include "driver_options.h"
+#include "far_memory.h"
+#include "key_feeder.h"
+#include "result_writer.h"
+#include "rtc_periodic.h"
+
+#include <stdint.h>
+
+namespace {
+
+constexpr uint16_t kept_paragraphs = 0x1000; // the whole 64 KB segment, stack included
+constexpr uint16_t key_delay_ticks = 36;     // about two seconds
+const uint8_t watched_vectors[] = {0x08, 0x1C, 0x70, 0x4A};
+
+struct Observation {
+    ScreenGeometry geometry;
+    CursorState cursor;
+    uint32_t vectors[sizeof watched_vectors];
+};
+
+struct ChildRun {
+    bool started;
+    uint16_t return_code;
+    uint32_t ticks;
+    uint16_t keys_fed;
+};
+
+ResultWriter result;
+
+uint32_t bios_ticks() {
+    return peek_word(0x40, 0x6C) | static_cast<uint32_t>(peek_word(0x40, 0x6E)) << 16;
+}
+
+Observation observe() {
+    Observation observation;
+    observation.geometry = read_screen_geometry();
+    observation.cursor = read_cursor();
+    for (uint8_t i = 0; i < sizeof watched_vectors; ++i) {
+        observation.vectors[i] = read_interrupt_vector(watched_vectors[i]);
+    }
+    return observation;
+}
+
+void put_observation(const char* when, const Observation& observation) {
+    put_text(result, "screen_");
+    put_text(result, when);
+    put_character(result, ' ');
+    put_decimal(result, observation.geometry.mode);
+    put_character(result, ' ');
+    put_decimal(result, observation.geometry.columns);
+    put_character(result, ' ');
+    put_decimal(result, observation.geometry.rows);
+    end_result_line(result);
+    put_text(result, "cursor_");
+    put_text(result, when);
+    put_character(result, ' ');
+    put_decimal(result, observation.cursor.row);
+    put_character(result, ' ');
+    put_decimal(result, observation.cursor.column);
+    put_character(result, ' ');
+    put_hex(result, observation.cursor.shape, 4);
+    end_result_line(result);
+    for (uint8_t i = 0; i < sizeof watched_vectors; ++i) {
+        put_text(result, "vector_");
+        put_text(result, when);
+        put_character(result, ' ');
+        put_hex(result, watched_vectors[i], 2);
+        put_character(result, ' ');
+        put_hex(result, observation.vectors[i] >> 16, 4);
+        put_character(result, ':');
+        put_hex(result, observation.vectors[i] & 0xFFFF, 4);
+        end_result_line(result);
+    }
+}
+
+// Control characters in video memory would break the line format; they show as '?'.
+void put_screen(const ScreenGeometry& geometry) {
+    for (uint8_t row = 1; row <= geometry.rows; ++row) {
+        put_text(result, "row ");
+        put_hex(result, row, 2);
+        put_text(result, " |");
+        for (uint8_t column = 1; column <= geometry.columns; ++column) {
+            const uint8_t character = screen_character(geometry, row, column);
+            put_character(result, character < 0x20 ? '?' : static_cast<char>(character));
+        }
+        put_character(result, '|');
+        end_result_line(result);
+        put_text(result, "attributes ");
+        put_hex(result, row, 2);
+        put_character(result, ' ');
+        for (uint8_t column = 1; column <= geometry.columns; ++column) {
+            put_hex(result, screen_attribute(geometry, row, column), 2);
+        }
+        end_result_line(result);
+    }
+}
+
+void put_child_run(const ChildRun& run) {
+    put_text(result, "started ");
+    put_decimal(result, run.started);
+    end_result_line(result);
+    put_text(result, "return_code ");
+    put_decimal(result, run.return_code & 0xFF);
+    put_text(result, "\r\nexit_type ");
+    put_decimal(result, run.return_code >> 8);
+    put_text(result, "\r\nchild_ticks ");
+    put_decimal(result, run.ticks);
+    put_text(result, "\r\nkeys_fed ");
+    put_decimal(result, run.keys_fed);
+    end_result_line(result);
+}
+
+void prepare_screen(const DriverOptions& options) {
+    if (options.forty_columns) {
+        set_text_mode(0x01, false);
+    }
+    if (options.fifty_rows) {
+        set_text_mode(0x03, true);
+    }
+    if (options.fill_screen) {
+        fill_screen_with_pattern(read_screen_geometry());
+    }
+}
+
+} // namespace
+
+extern "C" void pendulix_main() {
+    uint8_t tail[127];
+    const uint8_t tail_length =
+        peek_byte(own_segment(), 0x80) < 127 ? peek_byte(own_segment(), 0x80) : 126;
+    for (uint8_t i = 0; i < tail_length; ++i) {
+        tail[i] = peek_byte(own_segment(), static_cast<uint16_t>(0x81 + i));
+    }
+    const DriverOptions options =
+        read_driver_options(reinterpret_cast<const char*>(tail), tail_length);
+
+    shrink_own_memory(kept_paragraphs);
+    prepare_screen(options);
+
+    uint16_t saved_output = no_handle;
+    uint16_t child_output = no_handle;
+    if (options.redirect_output) {
+        child_output = create_file("CHILDOUT.TXT");
+        saved_output = duplicate_handle(1);
+        force_duplicate_handle(child_output, 1);
+    }
+    RtcSettings rtc{};
+    if (options.enable_rtc) {
+        rtc = enable_rtc_periodic_interrupt();
+    }
+    if (options.feed_keys) {
+        start_key_feeder(key_delay_ticks);
+    }
+
+    const Observation before = observe();
+    ChildRun run{};
+    const uint32_t start_ticks = bios_ticks();
+    run.started = run_child("PENDULIX.COM", options.child_tail, options.child_tail_length);
+    run.ticks = bios_ticks() - start_ticks;
+    const Observation after = observe();
+
+    if (options.feed_keys) {
+        run.keys_fed = stop_key_feeder();
+    }
+    if (options.enable_rtc) {
+        restore_rtc(rtc);
+    }
+    if (options.redirect_output) {
+        force_duplicate_handle(saved_output, 1);
+        close_handle(saved_output);
+        close_handle(child_output);
+    }
+    run.return_code = run.started ? child_return_code() : 0xFFFF;
+
+    result.handle = create_file("RESULT.TXT");
+    put_observation("before", before);
+    put_child_run(run);
+    put_observation("after", after);
+    put_screen(after.geometry);
+    put_text(result, "end");
+    end_result_line(result);
+    flush_result(result);
+    close_handle(result.handle);
+}
