@@ -7,8 +7,13 @@
 // While standard output is the console, text goes to the screen through the text window
 // (at start rows 1 to H - 1). Writing into column W leaves a pending wrap at W + 1.
 // When standard output is redirected, text and line ends (CR LF) go to standard output
-// unwrapped, the window operations do nothing, and `clear_screen` and `set_cursor` act
-// on the screen only.
+// unwrapped and leave the screen as it is; the window operations do nothing (they refuse
+// nothing either); `clear_screen` and `set_cursor` act on the screen only, with the same
+// checks, and write nothing to standard output.
+//
+// The first operation of any kind reads the screen (`video_start`) and then asks once
+// whether standard output is the console. All state lives in one static record; the
+// operations are for the program's main sequence only, never for interrupt-time code.
 
 #include <stdint.h>
 
@@ -30,13 +35,18 @@ void set_cursor_column(int32_t column);
 
 // Writes `length` characters. With `as_item` set, an item that starts after column 1 and
 // would pass column W gets a line end first. Then per character: a pending wrap ends
-// the line first, the character is written, the column advances.
+// the line first, the character is written, the column advances. An empty text writes
+// nothing, even at a pending wrap. The screen gets one write per row that the text
+// touches. Redirected: an item gets a line end first when the characters written since
+// the last line end (counted modulo 256, and more than none) plus its length exceed W.
 void write_text(const char* text, uint16_t length, bool as_item);
 
 // On the window's bottom row (or row H) the window scrolls up one and its bottom row is
-// blanked, cursor to (bottom, 1); elsewhere cursor to column 1 of the next row.
+// blanked, cursor to (bottom, 1); elsewhere cursor to column 1 of the next row. From a
+// pending wrap it moves down once. Redirected: CR LF to standard output, nothing else.
 void end_line();
 
 // At the end of the program: leaves the screen as it is, puts the hardware cursor where
-// the console's cursor stands and shows it in its shape from the start.
+// the console's cursor stands (at a pending wrap: column W of its row) and shows it in
+// its shape from the start. Before any other operation it only shows the cursor.
 void finish_console();
