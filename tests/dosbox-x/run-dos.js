@@ -27,245 +27,272 @@ const POLL_INTERVAL_MS = 50;
 const COPY_BACK_LIMIT_MS = 10000;
 const EXIT_LIMIT_MS = 5000;
 const USAGE =
-  "usage: run-dos.js --emulator dosbox-x|dosbox --dir DIR --cycles N --timeout SECONDS " +
-  "[--conf-extra FILE] [--verbose] -- COMMAND LINE WORDS";
+    "usage: run-dos.js --emulator dosbox-x|dosbox --dir DIR --cycles N --timeout SECONDS " +
+    "[--conf-extra FILE] [--verbose] -- COMMAND LINE WORDS";
 
 class UsageError extends Error {}
 class RunError extends Error {}
 
 function parseArguments(argv) {
-  const options = { confExtra: null, verbose: false, command: null };
-  const valued = { "--emulator": "emulator", "--dir": "dir", "--cycles": "cycles",
-    "--timeout": "timeout", "--conf-extra": "confExtra" };
-  for (let i = 0; i < argv.length; i++) {
-    const word = argv[i];
-    if (word === "--") {
-      options.command = argv.slice(i + 1).join(" ");
-      break;
+    const options = {confExtra : null, verbose : false, command : null};
+    const valued = {
+        "--emulator" : "emulator",
+        "--dir" : "dir",
+        "--cycles" : "cycles",
+        "--timeout" : "timeout",
+        "--conf-extra" : "confExtra"
+    };
+    for (let i = 0; i < argv.length; i++) {
+        const word = argv[i];
+        if (word === "--") {
+            options.command = argv.slice(i + 1).join(" ");
+            break;
+        }
+        if (word === "--verbose") {
+            options.verbose = true;
+        } else if (word in valued) {
+            if (i + 1 >= argv.length)
+                throw new UsageError(`${word} needs a value`);
+            options[valued[word]] = argv[++i];
+        } else {
+            throw new UsageError(`unknown option ${word}`);
+        }
     }
-    if (word === "--verbose") {
-      options.verbose = true;
-    } else if (word in valued) {
-      if (i + 1 >= argv.length) throw new UsageError(`${word} needs a value`);
-      options[valued[word]] = argv[++i];
-    } else {
-      throw new UsageError(`unknown option ${word}`);
-    }
-  }
-  return checkOptions(options);
+    return checkOptions(options);
 }
 
 function checkOptions(options) {
-  if (options.emulator !== "dosbox-x" && options.emulator !== "dosbox")
-    throw new UsageError("--emulator must be dosbox-x or dosbox");
-  if (!options.dir || !fs.existsSync(options.dir) || !fs.statSync(options.dir).isDirectory())
-    throw new UsageError("--dir must name an existing folder");
-  if (!/^[1-9][0-9]*$/.test(options.cycles || ""))
-    throw new UsageError("--cycles must be a positive whole number");
-  const timeout = Number(options.timeout);
-  if (!(timeout > 0)) throw new UsageError("--timeout must be a positive number of seconds");
-  options.timeoutMs = timeout * 1000;
-  if (options.confExtra !== null && !fs.existsSync(options.confExtra))
-    throw new UsageError(`--conf-extra file ${options.confExtra} does not exist`);
-  if (!options.command || !options.command.trim())
-    throw new UsageError("a command line must follow --");
-  if (/[\r\n]/.test(options.command))
-    throw new UsageError("the command line must be a single line");
-  return options;
+    if (options.emulator !== "dosbox-x" && options.emulator !== "dosbox")
+        throw new UsageError("--emulator must be dosbox-x or dosbox");
+    if (!options.dir || !fs.existsSync(options.dir) || !fs.statSync(options.dir).isDirectory())
+        throw new UsageError("--dir must name an existing folder");
+    if (!/^[1-9][0-9]*$/.test(options.cycles || ""))
+        throw new UsageError("--cycles must be a positive whole number");
+    const timeout = Number(options.timeout);
+    if (!(timeout > 0))
+        throw new UsageError("--timeout must be a positive number of seconds");
+    options.timeoutMs = timeout * 1000;
+    if (options.confExtra !== null && !fs.existsSync(options.confExtra))
+        throw new UsageError(`--conf-extra file ${options.confExtra} does not exist`);
+    if (!options.command || !options.command.trim())
+        throw new UsageError("a command line must follow --");
+    if (/[\r\n]/.test(options.command))
+        throw new UsageError("the command line must be a single line");
+    return options;
 }
 
 // A configuration as an ordered list of sections, each an ordered map of settings; the
 // start-up batch is kept apart as a list of lines.
 function parseConf(text) {
-  const conf = { sections: new Map(), autoexec: [] };
-  let section = null;
-  for (const raw of text.split(/\r?\n/)) {
-    const line = raw.trim();
-    const header = /^\[([^\]]+)\]$/.exec(line);
-    if (header) {
-      section = header[1].toLowerCase();
-      if (section !== "autoexec" && !conf.sections.has(section))
-        conf.sections.set(section, new Map());
-    } else if (section === "autoexec") {
-      if (line) conf.autoexec.push(line);
-    } else if (line && !line.startsWith("#")) {
-      const equals = line.indexOf("=");
-      if (section === null || equals < 0) throw new RunError(`cannot read setting "${line}"`);
-      const key = line.slice(0, equals).trim().toLowerCase();
-      conf.sections.get(section).set(key, line.slice(equals + 1).trim());
+    const conf = {sections : new Map(), autoexec : []};
+    let section = null;
+    for (const raw of text.split(/\r?\n/)) {
+        const line = raw.trim();
+        const header = /^\[([^\]]+)\]$/.exec(line);
+        if (header) {
+            section = header[1].toLowerCase();
+            if (section !== "autoexec" && !conf.sections.has(section))
+                conf.sections.set(section, new Map());
+        } else if (section === "autoexec") {
+            if (line)
+                conf.autoexec.push(line);
+        } else if (line && !line.startsWith("#")) {
+            const equals = line.indexOf("=");
+            if (section === null || equals < 0)
+                throw new RunError(`cannot read setting "${line}"`);
+            const key = line.slice(0, equals).trim().toLowerCase();
+            conf.sections.get(section).set(key, line.slice(equals + 1).trim());
+        }
     }
-  }
-  return conf;
+    return conf;
 }
 
 function baseConf(cycles) {
-  return parseConf(
-    `[cpu]\ncore=normal\ncycles=fixed ${cycles}\n` +
-    "[mixer]\nnosound=true\n[speaker]\npcspeaker=false\n");
+    return parseConf(`[cpu]\ncore=normal\ncycles=fixed ${cycles}\n` +
+                     "[mixer]\nnosound=true\n[speaker]\npcspeaker=false\n");
 }
 
 // Settings of the extra file replace or join the base ones; its start-up lines run
 // after drive C: is ready and before the command.
 function mergeConf(base, extra) {
-  for (const [name, settings] of extra.sections) {
-    if (!base.sections.has(name)) base.sections.set(name, new Map());
-    for (const [key, value] of settings) base.sections.get(name).set(key, value);
-  }
-  base.autoexec.push(...extra.autoexec);
-  return base;
+    for (const [name, settings] of extra.sections) {
+        if (!base.sections.has(name))
+            base.sections.set(name, new Map());
+        for (const [key, value] of settings)
+            base.sections.get(name).set(key, value);
+    }
+    base.autoexec.push(...extra.autoexec);
+    return base;
 }
 
 function renderConf(conf, command) {
-  const lines = [];
-  for (const [name, settings] of conf.sections) {
-    lines.push(`[${name}]`);
-    for (const [key, value] of settings) lines.push(`${key}=${value}`);
-  }
-  lines.push("[autoexec]", "mount c .", "c:", ...conf.autoexec, command, `echo done>${MARKER}`);
-  return lines.join("\n") + "\n";
+    const lines = [];
+    for (const [name, settings] of conf.sections) {
+        lines.push(`[${name}]`);
+        for (const [key, value] of settings)
+            lines.push(`${key}=${value}`);
+    }
+    lines.push("[autoexec]", "mount c .", "c:", ...conf.autoexec, command, `echo done>${MARKER}`);
+    return lines.join("\n") + "\n";
 }
 
 // Files under folder, as paths relative to it with "/" between names.
 function listFiles(folder, prefix = "") {
-  const files = [];
-  for (const entry of fs.readdirSync(path.join(folder, prefix), { withFileTypes: true })) {
-    const relative = prefix ? `${prefix}/${entry.name}` : entry.name;
-    if (entry.isDirectory()) files.push(...listFiles(folder, relative));
-    else if (entry.isFile()) files.push(relative);
-  }
-  return files;
+    const files = [];
+    for (const entry of fs.readdirSync(path.join(folder, prefix), {withFileTypes : true})) {
+        const relative = prefix ? `${prefix}/${entry.name}` : entry.name;
+        if (entry.isDirectory())
+            files.push(...listFiles(folder, relative));
+        else if (entry.isFile())
+            files.push(relative);
+    }
+    return files;
 }
 
 function readFolder(folder) {
-  const contents = new Map();
-  for (const relative of listFiles(folder))
-    contents.set(relative, new Uint8Array(fs.readFileSync(path.join(folder, relative))));
-  return contents;
+    const contents = new Map();
+    for (const relative of listFiles(folder))
+        contents.set(relative, new Uint8Array(fs.readFileSync(path.join(folder, relative))));
+    return contents;
 }
 
 // Files of the emulated drive, without the emulator's own configuration folder.
 function treeFiles(node, prefix = "") {
-  const files = [];
-  for (const child of node.nodes || []) {
-    const relative = prefix ? `${prefix}/${child.name}` : child.name;
-    if (child.nodes !== null) {
-      if (!(prefix === "" && child.name === ".jsdos")) files.push(...treeFiles(child, relative));
-    } else {
-      files.push(relative);
+    const files = [];
+    for (const child of node.nodes || []) {
+        const relative = prefix ? `${prefix}/${child.name}` : child.name;
+        if (child.nodes !== null) {
+            if (!(prefix === "" && child.name === ".jsdos"))
+                files.push(...treeFiles(child, relative));
+        } else {
+            files.push(relative);
+        }
     }
-  }
-  return files;
+    return files;
 }
 
 function sameBytes(a, b) {
-  return a !== undefined && a.length === b.length && a.every((byte, i) => byte === b[i]);
+    return a !== undefined && a.length === b.length && a.every((byte, i) => byte === b[i]);
 }
 
-function sleep(ms) {
-  return new Promise((resolve) => setTimeout(resolve, ms));
-}
+function sleep(ms) { return new Promise((resolve) => setTimeout(resolve, ms)); }
 
 function withLimit(promise, ms, what) {
-  let timer;
-  const limit = new Promise((_, reject) => {
-    timer = setTimeout(() => reject(new RunError(`${what} took longer than ${ms} ms`)), ms);
-  });
-  return Promise.race([promise, limit]).finally(() => clearTimeout(timer));
+    let timer;
+    const limit = new Promise((_, reject) => {
+        timer = setTimeout(() => reject(new RunError(`${what} took longer than ${ms} ms`)), ms);
+    });
+    return Promise.race([ promise, limit ]).finally(() => clearTimeout(timer));
 }
 
 function loadEmulators() {
-  const dist = path.join(__dirname, "node_modules", "emulators", "dist");
-  if (!fs.existsSync(path.join(dist, "emulators.js")))
-    throw new RunError(`the emulators package is not installed in ${__dirname} (npm ci there)`);
-  require(path.join(dist, "emulators.js"));
-  const emulators = global.emulators;
-  emulators.pathPrefix = dist + path.sep;
-  return emulators;
+    const dist = path.join(__dirname, "node_modules", "emulators", "dist");
+    if (!fs.existsSync(path.join(dist, "emulators.js")))
+        throw new RunError(`the emulators package is not installed in ${__dirname} (npm ci there)`);
+    require(path.join(dist, "emulators.js"));
+    const emulators = global.emulators;
+    emulators.pathPrefix = dist + path.sep;
+    return emulators;
 }
 
 async function startEmulator(options, confText, originals) {
-  const emulators = loadEmulators();
-  const version = require(path.join(__dirname, "node_modules", "emulators", "package.json"))
-    .version;
-  const init = [{ dosboxConf: confText, jsdosConf: { version } }];
-  for (const [relative, contents] of originals) init.push({ path: relative, contents });
-  const start = options.emulator === "dosbox-x" ? emulators.dosboxXNode : emulators.dosboxNode;
-  const ci = await start.call(emulators, init);
-  if (options.verbose) {
-    ci.events().onStdout((message) => process.stderr.write(message));
-    ci.events().onMessage((type, ...args) =>
-      process.stderr.write(`[${type}] ${args.join(" ")}\n`));
-  }
-  return ci;
+    const emulators = loadEmulators();
+    const version =
+        require(path.join(__dirname, "node_modules", "emulators", "package.json")).version;
+    const init = [ {dosboxConf : confText, jsdosConf : {version}} ];
+    for (const [relative, contents] of originals)
+        init.push({path : relative, contents});
+    const start = options.emulator === "dosbox-x" ? emulators.dosboxXNode : emulators.dosboxNode;
+    const ci = await start.call(emulators, init);
+    if (options.verbose) {
+        ci.events().onStdout((message) => process.stderr.write(message));
+        ci.events().onMessage((type, ...args) =>
+                                  process.stderr.write(`[${type}] ${args.join(" ")}\n`));
+    }
+    return ci;
 }
 
 // Polls the drive's tree until the marker appears; true when it did before the deadline.
 async function waitForMarker(ci, deadline) {
-  while (Date.now() < deadline) {
-    const tree = await withLimit(ci.fsTree(), Math.max(deadline - Date.now(), 1), "listing C:");
-    if (treeFiles(tree).includes(MARKER)) return true;
-    await sleep(POLL_INTERVAL_MS);
-  }
-  return false;
+    while (Date.now() < deadline) {
+        const tree = await withLimit(ci.fsTree(), Math.max(deadline - Date.now(), 1), "listing C:");
+        if (treeFiles(tree).includes(MARKER))
+            return true;
+        await sleep(POLL_INTERVAL_MS);
+    }
+    return false;
 }
 
 // Reads each file of the drive once (a read of a file that is not there never finishes,
 // so only listed files are read) and writes the new or changed ones into the folder.
 async function copyBack(ci, folder, originals) {
-  const tree = await ci.fsTree();
-  const copied = [];
-  for (const relative of treeFiles(tree)) {
-    if (relative === MARKER) continue;
-    const contents = await ci.fsReadFile(relative);
-    if (sameBytes(originals.get(relative), contents)) continue;
-    const target = path.join(folder, ...relative.split("/"));
-    fs.mkdirSync(path.dirname(target), { recursive: true });
-    fs.writeFileSync(target, contents);
-    copied.push(relative);
-  }
-  return copied;
+    const tree = await ci.fsTree();
+    const copied = [];
+    for (const relative of treeFiles(tree)) {
+        if (relative === MARKER)
+            continue;
+        const contents = await ci.fsReadFile(relative);
+        if (sameBytes(originals.get(relative), contents))
+            continue;
+        const target = path.join(folder, ...relative.split("/"));
+        fs.mkdirSync(path.dirname(target), {recursive : true});
+        fs.writeFileSync(target, contents);
+        copied.push(relative);
+    }
+    return copied;
 }
 
 async function run(options) {
-  const deadline = Date.now() + options.timeoutMs;
-  let conf = baseConf(options.cycles);
-  if (options.confExtra !== null)
-    conf = mergeConf(conf, parseConf(fs.readFileSync(options.confExtra, "utf8")));
-  const originals = readFolder(options.dir);
-  if (originals.has(MARKER)) throw new RunError(`${options.dir} already holds ${MARKER}`);
-  const confText = renderConf(conf, options.command);
-  const ci = await withLimit(startEmulator(options, confText, originals),
-    Math.max(deadline - Date.now(), 1), `starting ${options.emulator}`);
-  let finished = false;
-  try {
-    finished = await waitForMarker(ci, deadline);
-  } finally {
-    const copied = await withLimit(copyBack(ci, options.dir, originals), COPY_BACK_LIMIT_MS,
-      "copying the files back");
-    if (options.verbose) process.stderr.write(`run-dos: copied back ${copied.join(" ")}\n`);
-    await withLimit(ci.exit(), EXIT_LIMIT_MS, `ending ${options.emulator}`).catch(() => {});
-  }
-  if (!finished)
-    throw new RunError(`"${options.command}" did not finish within ${options.timeoutMs / 1000} s`);
+    const deadline = Date.now() + options.timeoutMs;
+    let conf = baseConf(options.cycles);
+    if (options.confExtra !== null)
+        conf = mergeConf(conf, parseConf(fs.readFileSync(options.confExtra, "utf8")));
+    const originals = readFolder(options.dir);
+    if (originals.has(MARKER))
+        throw new RunError(`${options.dir} already holds ${MARKER}`);
+    const confText = renderConf(conf, options.command);
+    const ci = await withLimit(startEmulator(options, confText, originals),
+                               Math.max(deadline - Date.now(), 1), `starting ${options.emulator}`);
+    let finished = false;
+    try {
+        finished = await waitForMarker(ci, deadline);
+    } finally {
+        const copied = await withLimit(copyBack(ci, options.dir, originals), COPY_BACK_LIMIT_MS,
+                                       "copying the files back");
+        if (options.verbose)
+            process.stderr.write(`run-dos: copied back ${copied.join(" ")}\n`);
+        await withLimit(ci.exit(), EXIT_LIMIT_MS, `ending ${options.emulator}`).catch(() => {});
+    }
+    if (!finished)
+        throw new RunError(
+            `"${options.command}" did not finish within ${options.timeoutMs / 1000} s`);
 }
 
 async function main() {
-  let options;
-  try {
-    options = parseArguments(process.argv.slice(2));
-  } catch (error) {
-    process.stderr.write(`run-dos: ${error.message}\n${USAGE}\n`);
-    process.exit(EXIT_USAGE);
-  }
-  try {
-    await run(options);
-  } catch (error) {
-    process.stderr.write(`run-dos: ${error.message}\n`);
-    process.exit(EXIT_FAILED);
-  }
-  process.exit(0);
+    let options;
+    try {
+        options = parseArguments(process.argv.slice(2));
+    } catch (error) {
+        process.stderr.write(`run-dos: ${error.message} (${USAGE})\n`);
+        process.exit(EXIT_USAGE);
+    }
+    try {
+        await run(options);
+    } catch (error) {
+        process.stderr.write(`run-dos: ${error.message}\n`);
+        process.exit(EXIT_FAILED);
+    }
+    process.exit(0);
 }
 
-if (require.main === module) main();
+if (require.main === module)
+    main();
 
-module.exports = { parseArguments, parseConf, baseConf, mergeConf, renderConf, treeFiles };
+module.exports = {
+    parseArguments,
+    parseConf,
+    baseConf,
+    mergeConf,
+    renderConf,
+    treeFiles
+};

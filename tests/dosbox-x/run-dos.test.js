@@ -1,0 +1,158 @@
+// Tests of run-dos.js: its configuration, its command line, and whole runs under both
+// emulators that check what reaches C: and what comes back into the folder.
+"use strict";
+
+const {describe, test} = require("node:test");
+const assert = require("node:assert/strict");
+const {spawnSync} = require("node:child_process");
+const fs = require("node:fs");
+const os = require("node:os");
+const path = require("node:path");
+const runDos = require("./run-dos.js");
+
+const SCRIPT = path.join(__dirname, "run-dos.js");
+
+function runScript(args) {
+    const result = spawnSync(process.execPath, [ SCRIPT, ...args ], {encoding : "utf8"});
+    return {status : result.status, stderr : result.stderr};
+}
+
+function scratchFolder(files = {}) {
+    const folder = fs.mkdtempSync(path.join(os.tmpdir(), "run-dos-"));
+    for (const [relative, text] of Object.entries(files)) {
+        fs.mkdirSync(path.dirname(path.join(folder, relative)), {recursive : true});
+        fs.writeFileSync(path.join(folder, relative), text);
+    }
+    return folder;
+}
+
+function readText(folder, relative) {
+    return fs.readFileSync(path.join(folder, relative), "latin1");
+}
+
+describe("configuration", () => {
+    test("the base sets the cycles, the normal core and no sound", () => {
+        const text = runDos.renderConf(runDos.baseConf("3000"), "PROG");
+        assert.match(text, /^\[cpu\]\ncore=normal\ncycles=fixed 3000\n/m);
+        assert.match(text, /^\[mixer\]\nnosound=true$/m);
+        assert.match(text, /^\[speaker\]\npcspeaker=false$/m);
+    });
+
+    test("the start-up batch mounts the folder, runs the command, then marks the end", () => {
+        const text = runDos.renderConf(runDos.baseConf("500"), "PROG 7 > OUT.TXT");
+        const batch = text.slice(text.indexOf("[autoexec]\n") + "[autoexec]\n".length);
+        assert.deepEqual(batch.trim().split("\n"),
+                         [ "mount c .", "c:", "PROG 7 > OUT.TXT", "echo done>RUNDOS.END" ]);
+    });
+
+    test("extra settings replace or join the base ones and extra start-up lines run first", () => {
+        const extra =
+            runDos.parseConf("# comment\n[CPU]\nCycles = fixed 9\ncputype=386\n[dos]\nxms=false\n" +
+                             "[autoexec]\necho one> A.TXT\n\necho two> B.TXT\n");
+        const conf = runDos.mergeConf(runDos.baseConf("3000"), extra);
+        const cpu = conf.sections.get("cpu");
+        assert.equal(cpu.get("cycles"), "fixed 9");
+        assert.equal(cpu.get("core"), "normal");
+        assert.equal(cpu.get("cputype"), "386");
+        assert.equal(conf.sections.get("dos").get("xms"), "false");
+        const text = runDos.renderConf(conf, "PROG");
+        assert.match(text,
+                     /^c:\necho one> A\.TXT\necho two> B\.TXT\nPROG\necho done>RUNDOS\.END\n$/m);
+    });
+
+    test("a setting outside any section is refused", () => {
+        assert.throws(() => runDos.parseConf("cycles=fixed 1\n"), /cannot read setting/);
+    });
+});
+
+describe("command line", () => {
+    const folder = scratchFolder();
+    const good =
+        [ "--emulator", "dosbox-x", "--dir", folder, "--cycles", "3000", "--timeout", "5" ];
+    const withValue = (option, value) => {
+        const args = good.slice();
+        args[args.indexOf(option) + 1] = value;
+        return [...args, "--", "PROG" ];
+    };
+    const cases = [
+        [ "an unknown emulator", withValue("--emulator", "qemu"), /--emulator/],
+        [ "a missing folder", withValue("--dir", path.join(folder, "absent")), /--dir/],
+        [ "cycles that are not a whole number", withValue("--cycles", "max"), /--cycles/],
+        [ "zero cycles", withValue("--cycles", "0"), /--cycles/],
+        [ "a timeout that is not a number", withValue("--timeout", "soon"), /--timeout/],
+        [ "a negative timeout", withValue("--timeout", "-1"), /--timeout/],
+        [ "no command", [...good, "--" ], /command line/],
+        [ "no separator before the command", [...good, "PROG" ], /unknown option PROG/],
+        [ "an option without its value", [ "--emulator" ], /needs a value/],
+        [
+            "a missing extra configuration",
+            [...good, "--conf-extra", path.join(folder, "x.conf"), "--", "PROG" ], /--conf-extra/
+        ],
+        [ "a command of two lines", [...good, "--", "PROG\nOTHER" ], /single line/],
+    ];
+    for (const [name, args, message] of cases) {
+        test(`refuses ${name}`, () => {
+            const {status, stderr} = runScript(args);
+            assert.equal(status, 2);
+            assert.match(stderr.split("\n")[0], message);
+        });
+    }
+});
+
+for (const emulator of ["dosbox-x", "dosbox"]) {
+    describe(`a run under ${emulator}`, () => {
+        const base = [ "--emulator", emulator, "--cycles", "3000" ];
+
+        test("copies new and changed files back and leaves unchanged ones alone", () => {
+            const folder = scratchFolder({
+                "KEEP.TXT" : "untouched\r\n",
+                "CHANGE.TXT" : "before\r\n",
+                "SUB/IN.TXT" : "nested\r\n"
+            });
+            const past = new Date(2001, 0, 1);
+            fs.utimesSync(path.join(folder, "KEEP.TXT"), past, past);
+            const extra = path.join(os.tmpdir(), `run-dos-${process.pid}-${emulator}.conf`);
+            fs.writeFileSync(extra,
+                             "[autoexec]\necho after> CHANGE.TXT\ncopy SUB\\IN.TXT SUB\\OUT.TXT\n");
+
+            const {status, stderr} = runScript([
+                ...base, "--dir", folder, "--timeout", "60", "--conf-extra", extra, "--", "type",
+                "KEEP.TXT", ">", "OUT.TXT"
+            ]);
+            fs.rmSync(extra);
+
+            assert.equal(status, 0, stderr);
+            assert.equal(readText(folder, "OUT.TXT"), "untouched\r\n");
+            assert.equal(readText(folder, "CHANGE.TXT"), "after\r\n");
+            assert.equal(readText(folder, "SUB/OUT.TXT"), "nested\r\n");
+            assert.equal(fs.statSync(path.join(folder, "KEEP.TXT")).mtime.getTime(),
+                         past.getTime());
+            assert.ok(!fs.existsSync(path.join(folder, "RUNDOS.END")));
+            assert.ok(!fs.existsSync(path.join(folder, ".jsdos")));
+        });
+
+        test("fails on a command that never finishes and still copies back what it wrote", () => {
+            const folder = scratchFolder();
+            const extra = path.join(os.tmpdir(), `run-dos-${process.pid}-${emulator}-hang.conf`);
+            fs.writeFileSync(extra, "[autoexec]\necho early> EARLY.TXT\n");
+
+            const {status, stderr} = runScript([
+                ...base, "--dir", folder, "--timeout", "6", "--conf-extra", extra, "--", "pause"
+            ]);
+            fs.rmSync(extra);
+
+            assert.equal(status, 1);
+            assert.match(stderr, /^run-dos: "pause" did not finish within 6 s\n$/);
+            assert.equal(readText(folder, "EARLY.TXT"), "early\r\n");
+        });
+
+        test("refuses a folder that already holds the end marker", () => {
+            const folder = scratchFolder({"RUNDOS.END" : "done\r\n"});
+            const {status, stderr} = runScript(
+                [...base, "--dir", folder, "--timeout", "30", "--", "echo", "x", ">", "OUT.TXT" ]);
+            assert.equal(status, 1);
+            assert.match(stderr, /already holds RUNDOS\.END/);
+            assert.ok(!fs.existsSync(path.join(folder, "OUT.TXT")));
+        });
+    });
+}
