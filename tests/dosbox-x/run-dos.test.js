@@ -131,6 +131,24 @@ for (const emulator of ["dosbox-x", "dosbox"]) {
             assert.ok(!fs.existsSync(path.join(folder, ".jsdos")));
         });
 
+        test("boots with the fixed cycles, the normal core and no sound", () => {
+            const folder = scratchFolder();
+            const extra = path.join(os.tmpdir(), `run-dos-${process.pid}-${emulator}-get.conf`);
+            fs.writeFileSync(extra, "[autoexec]\nconfig -get cpu cycles > CYCLES.TXT\n" +
+                                        "config -get mixer nosound > NOSOUND.TXT\n");
+
+            const {status, stderr} = runScript([
+                "--emulator", emulator, "--cycles", "1234", "--dir", folder, "--timeout", "60",
+                "--conf-extra", extra, "--", "config", "-get", "cpu", "core", ">", "CORE.TXT"
+            ]);
+            fs.rmSync(extra);
+
+            assert.equal(status, 0, stderr);
+            assert.equal(readText(folder, "CYCLES.TXT").trim(), "fixed 1234");
+            assert.equal(readText(folder, "CORE.TXT").trim(), "normal");
+            assert.equal(readText(folder, "NOSOUND.TXT").trim(), "true");
+        });
+
         test("fails on a command that never finishes and still copies back what it wrote", () => {
             const folder = scratchFolder();
             const extra = path.join(os.tmpdir(), `run-dos-${process.pid}-${emulator}-hang.conf`);
