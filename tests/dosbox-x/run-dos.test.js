@@ -2,7 +2,7 @@
 // emulators that check what reaches C: and what comes back into the folder.
 "use strict";
 
-const {describe, test} = require("node:test");
+const {after, describe, test} = require("node:test");
 const assert = require("node:assert/strict");
 const {spawnSync} = require("node:child_process");
 const fs = require("node:fs");
@@ -17,8 +17,12 @@ function runScript(args) {
     return {status : result.status, stderr : result.stderr};
 }
 
+const scratchFolders = [];
+after(() => scratchFolders.forEach((folder) => fs.rmSync(folder, {recursive : true})));
+
 function scratchFolder(files = {}) {
     const folder = fs.mkdtempSync(path.join(os.tmpdir(), "run-dos-"));
+    scratchFolders.push(folder);
     for (const [relative, text] of Object.entries(files)) {
         fs.mkdirSync(path.dirname(path.join(folder, relative)), {recursive : true});
         fs.writeFileSync(path.join(folder, relative), text);
