@@ -1,0 +1,79 @@
+// How the command tail sets the duration and the live display, seen on the screen that
+// PENDULIX.COM leaves behind and in how long it ran.
+
+#include "dosbox_run.h"
+#include "report_text.h"
+#include "screen_expectations.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct TailCase {
+    const char* name;
+    const char* tail;
+    int seconds;
+    bool blanked;
+};
+
+void PrintTo(const TailCase& c, std::ostream* out) {
+    *out << "tail \"" << c.tail << "\"";
+}
+
+class CommandTail : public testing::TestWithParam<TailCase> {};
+
+constexpr double ticks_per_second = 18.2065;
+
+TEST_P(CommandTail, BannerDurationAndLiveRowFollowTheTail) {
+    const TailCase& c = GetParam();
+    const DosboxOutcome outcome = run_in_dosbox({"", c.tail, c.seconds + 30});
+    ASSERT_TRUE(outcome.finished_in_time && outcome.result) << describe(outcome);
+    const DriverResult& result = *outcome.result;
+    expect_machine_given_back(result);
+
+    const std::string row1 = trimmed_row(result, 1);
+    EXPECT_EQ(row1.rfind("Pendulix: Version 2.58 ", 0), 0u) << row1;
+    EXPECT_EQ(row1.size(), 79u) << row1;
+    for (int row = 2; row <= 5; ++row) {
+        EXPECT_EQ(trimmed_row(result, row), expected_banner_row(row, c.seconds)) << "row " << row;
+    }
+
+    const std::string row6 = trimmed_row(result, 6);
+    if (c.blanked) {
+        EXPECT_EQ(row6, "          ** Difference display blanked **");
+    } else {
+        EXPECT_EQ(row6.substr(0, 10), std::string(10, ' ')) << row6;
+        EXPECT_TRUE(is_consistent_difference_text(row6.substr(10))) << row6;
+    }
+    EXPECT_EQ(trimmed_row(result, 7), "");
+
+    const auto values = find_count_line(screen_text(result), values_line(c.seconds));
+    ASSERT_TRUE(values) << describe(outcome);
+    EXPECT_EQ(values->rate, rate_text(values->count, c.seconds, 0));
+
+    // The run itself lasts the duration shown: the child's whole life in BIOS ticks is the
+    // duration plus at most the edge wait and the start and end of the program.
+    EXPECT_GE(result.child_ticks, static_cast<long>(c.seconds * ticks_per_second) - 1);
+    EXPECT_LE(result.child_ticks, static_cast<long>(c.seconds * ticks_per_second) + 6);
+}
+
+const TailCase tail_cases[] = {
+    {"Empty", "", 5, false},
+    {"NumberAndOption", " 10 Blanked", 10, true},
+    {"OptionBeforeNumber", " Blanked 10", 5, true},
+    {"Negative", " -12", 12, false},
+    {"HalfRoundsUpToEven", " 7.5", 8, false},
+    {"HalfRoundsDownToEven", " 6.5", 6, false},
+    {"BelowMinimum", " 3", 5, false},
+    {"BlanksInsideNumber", " 1 2", 12, false},
+    {"OptionInsideWord", " unblanked 30", 5, true},
+    {"SlashOption", " 6 /blank", 6, true},
+    {"Hexadecimal", " &H1E", 30, false},
+};
+
+INSTANTIATE_TEST_SUITE_P(Tails, CommandTail, testing::ValuesIn(tail_cases),
+                         [](const testing::TestParamInfo<TailCase>& info) {
+                             return std::string(info.param.name);
+                         });
+
+} // namespace

@@ -1,0 +1,118 @@
+#include "driver_result.h"
+
+#include <sstream>
+
+namespace {
+
+// "screen_X mode columns rows", "cursor_X row column SHAPE", "vector_X NN SSSS:OOOO".
+bool read_screen_line(const std::string& field, std::istringstream& in, ScreenState& state) {
+    if (field == "screen") {
+        return static_cast<bool>(in >> state.mode >> state.columns >> state.rows);
+    }
+    if (field == "cursor") {
+        return static_cast<bool>(in >> state.cursor_row >> state.cursor_column >> std::hex >>
+                                 state.cursor_shape >> std::dec);
+    }
+    if (field == "vector") {
+        int vector;
+        std::string address;
+        if (!(in >> std::hex >> vector >> std::dec >> address)) {
+            return false;
+        }
+        state.vectors[vector] = address;
+        return true;
+    }
+    return false;
+}
+
+bool read_attributes(std::istringstream& in, DriverResult& result) {
+    int row;
+    std::string hex;
+    if (!(in >> std::hex >> row >> std::dec >> hex) || hex.size() % 2 != 0) {
+        return false;
+    }
+    std::vector<uint8_t> cells;
+    for (size_t i = 0; i < hex.size(); i += 2) {
+        cells.push_back(static_cast<uint8_t>(std::stoul(hex.substr(i, 2), nullptr, 16)));
+    }
+    result.attributes.push_back(cells);
+    return row == static_cast<int>(result.attributes.size());
+}
+
+// "row NN |text|": the text is everything between the first and the last bar.
+bool read_row(const std::string& line, DriverResult& result) {
+    const auto first = line.find('|');
+    const auto last = line.rfind('|');
+    if (first == std::string::npos || last == first) {
+        return false;
+    }
+    result.rows.push_back(line.substr(first + 1, last - first - 1));
+    return true;
+}
+
+bool read_line(const std::string& line, DriverResult& result) {
+    std::istringstream in(line);
+    std::string key;
+    in >> key;
+    if (key == "row") {
+        return read_row(line, result);
+    }
+    if (key == "attributes") {
+        return read_attributes(in, result);
+    }
+    if (key == "started") {
+        int started;
+        in >> started;
+        result.started = started == 1;
+        return static_cast<bool>(in);
+    }
+    if (key == "return_code") {
+        return static_cast<bool>(in >> result.return_code);
+    }
+    if (key == "exit_type") {
+        return static_cast<bool>(in >> result.exit_type);
+    }
+    if (key == "child_ticks") {
+        return static_cast<bool>(in >> result.child_ticks);
+    }
+    if (key == "keys_fed") {
+        return static_cast<bool>(in >> result.keys_fed);
+    }
+    const auto underscore = key.find('_');
+    if (underscore == std::string::npos) {
+        return false;
+    }
+    const std::string when = key.substr(underscore + 1);
+    ScreenState& state = when == "before" ? result.before : result.after;
+    return (when == "before" || when == "after") &&
+           read_screen_line(key.substr(0, underscore), in, state);
+}
+
+} // namespace
+
+std::optional<DriverResult> parse_driver_result(const std::string& text) {
+    DriverResult result;
+    std::istringstream lines(text);
+    std::string line;
+    while (std::getline(lines, line)) {
+        if (!line.empty() && line.back() == '\r') {
+            line.pop_back();
+        }
+        if (line == "end") {
+            return result;
+        }
+        if (!read_line(line, result)) {
+            return std::nullopt;
+        }
+    }
+    return std::nullopt;
+}
+
+std::string trimmed_row(const DriverResult& result, int row) {
+    if (row < 1 || row > static_cast<int>(result.rows.size())) {
+        return "<no row " + std::to_string(row) + ">";
+    }
+    std::string text = result.rows[row - 1];
+    text.erase(text.find_last_not_of(' ') + 1);
+    return text;
+}

@@ -1,0 +1,40 @@
+#pragma once
+// What the test driver (TESTDRV.COM) wrote to RESULT.TXT about one run of PENDULIX.COM.
+
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+struct ScreenState {
+    int mode = -1;
+    int columns = 0;
+    int rows = 0;
+    int cursor_row = 0;
+    int cursor_column = 0;
+    unsigned cursor_shape = 0;
+    // vector number -> "SSSS:OOOO"
+    std::map<int, std::string> vectors;
+};
+
+struct DriverResult {
+    bool started = false;
+    int return_code = -1;
+    int exit_type = -1;
+    long child_ticks = -1;
+    int keys_fed = -1;
+    ScreenState before;
+    ScreenState after;
+    // The text screen after the child ended, one string of `after.columns` characters a
+    // row (control characters shown as '?'), and each cell's attribute.
+    std::vector<std::string> rows;
+    std::vector<std::vector<uint8_t>> attributes;
+};
+
+// Reads the result file's text; nothing if it is incomplete (no closing "end" line) or
+// a line does not have the expected form.
+std::optional<DriverResult> parse_driver_result(const std::string& text);
+
+// A row of the screen from 1, with its trailing blanks removed.
+std::string trimmed_row(const DriverResult& result, int row);

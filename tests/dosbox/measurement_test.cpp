@@ -1,0 +1,223 @@
+// Whole 5-second runs of PENDULIX.COM with the real-time clock's periodic interrupt on:
+// the counts agree with each other and with the machine's rates, every rate matches its
+// count, and the report lands where it belongs on every kind of screen and output.
+
+#include "dosbox_run.h"
+#include "report_text.h"
+#include "screen_expectations.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <vector>
+
+namespace {
+
+constexpr int seconds = 5;
+constexpr long ticks_in_five_seconds = 91; // 18.2 per second
+constexpr long rtc_in_five_seconds = 5120; // 1024 per second
+constexpr long rtc_tolerance = 100;
+
+enum class Output { screen, redirected };
+
+struct RunCase {
+    const char* name;
+    const char* driver_options;
+    const char* tail;
+    Output output;
+    int columns;
+    int rows;
+};
+
+void PrintTo(const RunCase& c, std::ostream* out) {
+    *out << "options \"" << c.driver_options << "\", tail \"" << c.tail << "\"";
+}
+
+struct Counts {
+    long values, dos_ticks, timer, user_timer, alarm, rtc;
+};
+
+// Finds every count line in `text`, checks each printed rate against its count and
+// returns the counts.
+Counts read_counts(const std::string& text) {
+    const std::pair<CountLineKind, long Counts::*> lines[] = {
+        {values_line(seconds), &Counts::values},
+        {dos_ticks_line, &Counts::dos_ticks},
+        {timer_line, &Counts::timer},
+        {user_timer_line, &Counts::user_timer},
+        {alarm_line, &Counts::alarm},
+        {rtc_line, &Counts::rtc},
+    };
+    Counts counts{};
+    for (const auto& [kind, field] : lines) {
+        const auto line = find_count_line(text, kind);
+        if (!line) {
+            ADD_FAILURE() << "no line for \"" << kind.label << "\" in:\n" << text;
+            continue;
+        }
+        EXPECT_EQ(line->rate, rate_text(line->count, seconds, 0)) << kind.label;
+        counts.*field = line->count;
+    }
+    return counts;
+}
+
+void expect_plausible_counts(const Counts& counts) {
+    EXPECT_EQ(counts.timer, counts.user_timer);
+    EXPECT_LE(std::labs(counts.timer - ticks_in_five_seconds), 2) << counts.timer;
+    EXPECT_LE(std::labs(counts.dos_ticks - counts.timer), 1) << counts.dos_ticks;
+    EXPECT_LE(std::labs(counts.values - counts.dos_ticks), 1) << counts.values;
+    EXPECT_EQ(counts.alarm, 0);
+    EXPECT_LE(std::labs(counts.rtc - rtc_in_five_seconds), rtc_tolerance) << counts.rtc;
+}
+
+std::string average_row(long hundred_thousandths) {
+    char text[48];
+    std::snprintf(text, sizeof text, "%ld.%05ld", hundred_thousandths / 100000,
+                  hundred_thousandths % 100000);
+    return std::string("          The average increment over this period was ") + text + " second.";
+}
+
+// Rows 8 to 15 of an 80-column screen, exactly, for the counts found.
+std::vector<std::string> expected_report_rows(const Counts& counts, long average) {
+    return {expected_count_line(counts.values, seconds, values_line(seconds)),
+            average_row(average),
+            "",
+            expected_count_line(counts.dos_ticks, seconds, dos_ticks_line),
+            expected_count_line(counts.timer, seconds, timer_line),
+            expected_count_line(counts.user_timer, seconds, user_timer_line),
+            expected_count_line(counts.alarm, seconds, alarm_line),
+            expected_count_line(counts.rtc, seconds, rtc_line)};
+}
+
+std::vector<std::string> split_crlf_lines(const std::string& output) {
+    std::vector<std::string> lines;
+    size_t start = 0;
+    for (size_t end; (end = output.find("\r\n", start)) != std::string::npos; start = end + 2) {
+        lines.push_back(output.substr(start, end - start));
+    }
+    EXPECT_EQ(start, output.size()) << "the output does not end with CR LF";
+    return lines;
+}
+
+// The live text of a redirected run: one difference text per unique reading, each read
+// on from the one before. Returns the sum of their steps in hundredths.
+long check_live_text(const std::string& live, long value_count) {
+    constexpr size_t width = 21;
+    EXPECT_EQ(live.size(), value_count * width) << live;
+    long sum = 0;
+    for (size_t at = 0; at + width <= live.size(); at += width) {
+        const std::string text = live.substr(at, width);
+        EXPECT_TRUE(is_consistent_difference_text(text)) << text;
+        if (at > 0) {
+            EXPECT_EQ(text.substr(8, 5), live.substr(at - width, 5)) << "not chained at " << at;
+        }
+        sum += std::stol(text.substr(16, 2)) * 100 + std::stol(text.substr(19, 2));
+    }
+    return sum;
+}
+
+// The average increment as the report computes it, in double precision, rounded to the
+// five decimals it prints; in hundred-thousandths of a second.
+long rounded_average(long difference_sum, long value_count) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.5f", difference_sum / (value_count * 100.0));
+    std::string digits(text);
+    digits.erase(digits.find('.'), 1);
+    return std::stol(digits);
+}
+
+void check_redirected(const DosboxOutcome& outcome, const Counts& counts) {
+    const DriverResult& result = *outcome.result;
+    for (int row = 1; row <= result.after.rows; ++row) {
+        EXPECT_EQ(trimmed_row(result, row), "") << "the screen stays blank, row " << row;
+    }
+    const std::vector<std::string> lines = split_crlf_lines(outcome.child_output);
+    ASSERT_GE(lines.size(), 13u) << outcome.child_output;
+    EXPECT_EQ(lines[0].rfind("Pendulix: Version 2.58 ", 0), 0u) << lines[0];
+    EXPECT_EQ(lines[0].size(), 79u) << lines[0];
+    for (int row = 2; row <= 5; ++row) {
+        EXPECT_EQ(lines[row - 1], expected_banner_row(row, seconds));
+    }
+    // Between the banner and the report's last seven lines: the live text, then the
+    // report's first line, with or without a line end between them.
+    std::string middle;
+    for (size_t i = 5; i + 7 < lines.size(); ++i) {
+        middle += lines[i];
+    }
+    const std::string values_row =
+        expected_count_line(counts.values, seconds, values_line(seconds));
+    ASSERT_GE(middle.size(), values_row.size());
+    EXPECT_EQ(middle.substr(middle.size() - values_row.size()), values_row);
+    const long sum =
+        check_live_text(middle.substr(0, middle.size() - values_row.size()), counts.values);
+
+    const auto average = find_average_increment(outcome.child_output);
+    ASSERT_TRUE(average);
+    EXPECT_EQ(*average, rounded_average(sum, counts.values));
+    const std::vector<std::string> expected = expected_report_rows(counts, *average);
+    for (size_t i = 1; i < expected.size(); ++i) {
+        EXPECT_EQ(lines[lines.size() - 8 + i], expected[i]);
+    }
+}
+
+void check_screen(const DriverResult& result, const RunCase& c, const Counts& counts) {
+    for (const auto& row : result.attributes) {
+        for (const uint8_t attribute : row) {
+            ASSERT_EQ(attribute, 0x07) << "light grey on black everywhere";
+        }
+    }
+    const auto average = find_average_increment(screen_text(result));
+    ASSERT_TRUE(average);
+    // The sum of the steps is the run's length in hundredths, 5 seconds and up to a tick.
+    EXPECT_GE(*average * counts.values, 500 * 1000 - counts.values / 2);
+    EXPECT_LE(*average * counts.values, 506 * 1000 + counts.values / 2);
+    if (c.columns < 80) {
+        return; // rows wrap on a narrow screen; the count lines were found above
+    }
+    for (int row = 2; row <= 5; ++row) {
+        EXPECT_EQ(trimmed_row(result, row), expected_banner_row(row, seconds));
+    }
+    const std::vector<std::string> expected = expected_report_rows(counts, *average);
+    for (size_t i = 0; i < expected.size(); ++i) {
+        EXPECT_EQ(trimmed_row(result, 8 + static_cast<int>(i)), expected[i]) << "row " << 8 + i;
+    }
+    EXPECT_EQ(result.after.cursor_row, 16);
+    EXPECT_EQ(result.after.cursor_column, 1);
+}
+
+class FiveSecondRun : public testing::TestWithParam<RunCase> {};
+
+TEST_P(FiveSecondRun, CountsAgreeAndTheReportIsWhereItBelongs) {
+    const RunCase& c = GetParam();
+    const DosboxOutcome outcome = run_in_dosbox({c.driver_options, c.tail, 40});
+    ASSERT_TRUE(outcome.finished_in_time && outcome.result) << describe(outcome);
+    const DriverResult& result = *outcome.result;
+    expect_machine_given_back(result);
+    EXPECT_EQ(result.after.columns, c.columns);
+    EXPECT_EQ(result.after.rows, c.rows);
+
+    const bool redirected = c.output == Output::redirected;
+    const Counts counts = read_counts(redirected ? outcome.child_output : screen_text(result));
+    expect_plausible_counts(counts);
+    if (redirected) {
+        check_redirected(outcome, counts);
+    } else {
+        check_screen(result, c, counts);
+    }
+}
+
+const RunCase run_cases[] = {
+    {"LiveLine", "R", "", Output::screen, 80, 25},
+    {"Blanked", "R", " Blanked", Output::screen, 80, 25},
+    {"Redirected", "RO", "", Output::redirected, 80, 25},
+    {"FortyColumns", "RW", "", Output::screen, 40, 25},
+    {"FiftyRows", "RL", "", Output::screen, 80, 50},
+};
+
+INSTANTIATE_TEST_SUITE_P(RtcOn, FiveSecondRun, testing::ValuesIn(run_cases),
+                         [](const testing::TestParamInfo<RunCase>& info) {
+                             return std::string(info.param.name);
+                         });
+
+} // namespace

@@ -1,0 +1,99 @@
+// A duration too large ends PENDULIX.COM with the "Overflow" report before it touches
+// the screen: on the console the report waits for a key, redirected it does not.
+
+#include "dosbox_run.h"
+#include "screen_expectations.h"
+
+#include <gtest/gtest.h>
+
+#include <regex>
+
+namespace {
+
+// Each cell outside the rows the report wrote still holds the driver's fill pattern,
+// in the pattern's attribute.
+constexpr uint8_t pattern_attribute = 0x1E;
+char pattern_character(int row, int column) {
+    return static_cast<char>('A' + (row + column) % 26);
+}
+
+void expect_pattern_except(const DriverResult& result, const std::map<int, std::string>& written) {
+    for (int row = 1; row <= result.after.rows; ++row) {
+        const auto text = written.find(row);
+        const size_t written_length = text == written.end() ? 0 : text->second.size();
+        for (int column = 1; column <= result.after.columns; ++column) {
+            const char character = result.rows[row - 1][column - 1];
+            if (static_cast<size_t>(column) <= written_length) {
+                EXPECT_EQ(character, text->second[column - 1])
+                    << "row " << row << " col " << column;
+            } else {
+                EXPECT_EQ(character, pattern_character(row, column))
+                    << "row " << row << " col " << column;
+            }
+            EXPECT_EQ(result.attributes[row - 1][column - 1], pattern_attribute)
+                << "row " << row << " col " << column;
+        }
+    }
+}
+
+const std::string report_start = "Overflow in module PENDULIX at address ";
+const std::regex report_line(report_start + "[0-9A-F]{4}:[0-9A-F]{4}");
+const std::regex redirected_output("\r\n" + report_start + "[0-9A-F]{4}:[0-9A-F]{4}\r\n");
+
+struct TooLargeCase {
+    const char* name;
+    const char* tail;
+};
+
+void PrintTo(const TooLargeCase& c, std::ostream* out) {
+    *out << "tail \"" << c.tail << "\"";
+}
+
+class OverflowReport : public testing::TestWithParam<TooLargeCase> {};
+
+// The driver fills the screen and puts the cursor at row 1, column 1; the report's
+// leading line end moves it to row 2.
+TEST_P(OverflowReport, OnTheConsoleWaitsForAKeyAndLeavesTheScreenAlone) {
+    const DosboxOutcome outcome = run_in_dosbox({"FK", GetParam().tail, 30});
+    ASSERT_TRUE(outcome.finished_in_time && outcome.result) << describe(outcome);
+    const DriverResult& result = *outcome.result;
+    expect_machine_given_back(result);
+
+    const std::string message = result.rows[1].substr(0, report_start.size() + 9);
+    EXPECT_TRUE(std::regex_match(message, report_line)) << result.rows[1];
+    expect_pattern_except(result, {{2, message}, {4, "Hit any key to return to system"}});
+    EXPECT_EQ(result.after.cursor_row, 5);
+    EXPECT_EQ(result.after.cursor_column, 1);
+
+    // The driver starts feeding keys two seconds after the child starts; a program that
+    // did not wait for one would have ended long before.
+    EXPECT_GE(result.keys_fed, 1);
+    EXPECT_GE(result.child_ticks, 36);
+}
+
+TEST_P(OverflowReport, RedirectedGoesToTheOutputWithoutWaiting) {
+    const DosboxOutcome outcome = run_in_dosbox({"FO", GetParam().tail, 20});
+    ASSERT_TRUE(outcome.finished_in_time && outcome.result) << describe(outcome);
+    const DriverResult& result = *outcome.result;
+    expect_machine_given_back(result);
+
+    EXPECT_TRUE(std::regex_match(outcome.child_output, redirected_output))
+        << "output: [" << outcome.child_output << "]";
+    expect_pattern_except(result, {});
+    EXPECT_EQ(result.after.cursor_row, 1);
+    EXPECT_EQ(result.after.cursor_column, 1);
+    EXPECT_LT(result.child_ticks, 18);
+}
+
+const TooLargeCase too_large_cases[] = {
+    {"AboveInt32", " 3000000000"},
+    {"NegativeHalfBeyondInt32", " -2147483648.5"},
+    {"BeyondDouble", " 1E400"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Tails, OverflowReport, testing::ValuesIn(too_large_cases),
+                         [](const testing::TestParamInfo<TooLargeCase>& info) {
+                             return std::string(info.param.name);
+                         });
+
+} // namespace

@@ -1,0 +1,54 @@
+#include "screen_expectations.h"
+
+#include <gtest/gtest.h>
+
+#include <regex>
+
+std::string expected_banner_row(int row, int seconds) {
+    switch (row) {
+    case 2:
+        return "          Syntax: Pendulix [duration] [Blanked]";
+    case 3:
+        return "                  Default 5 seconds; Best resolution might be when blanked.";
+    case 4:
+        return "";
+    case 5:
+        return "Pendulix: Difference of successive unique DOS clock reads (over " +
+               std::to_string(seconds) + " seconds):";
+    default:
+        return "<no fixed text for row " + std::to_string(row) + ">";
+    }
+}
+
+bool is_consistent_difference_text(const std::string& text) {
+    const std::regex pattern(
+        "(\\d\\d)\\.(\\d\\d) - (\\d\\d)\\.(\\d\\d) = ( \\d|\\d\\d)\\.(\\d\\d)");
+    std::smatch match;
+    if (!std::regex_match(text, match, pattern)) {
+        return false;
+    }
+    const int latest = std::stoi(match[1]) * 100 + std::stoi(match[2]);
+    const int previous = std::stoi(match[3]) * 100 + std::stoi(match[4]);
+    const int step = std::stoi(match[5]) * 100 + std::stoi(match[6]);
+    return (previous + step) % 6000 == latest;
+}
+
+std::string screen_text(const DriverResult& result) {
+    std::string text;
+    for (const auto& row : result.rows) {
+        text += row;
+    }
+    return text;
+}
+
+void expect_machine_given_back(const DriverResult& result) {
+    EXPECT_TRUE(result.started);
+    EXPECT_EQ(result.return_code, 0);
+    EXPECT_EQ(result.exit_type, 0);
+    EXPECT_EQ(result.after.vectors, result.before.vectors);
+    EXPECT_EQ(result.after.vectors.size(), 4u);
+    EXPECT_EQ(result.after.cursor_shape, result.before.cursor_shape);
+    EXPECT_EQ(result.after.mode, result.before.mode);
+    EXPECT_EQ(result.after.columns, result.before.columns);
+    EXPECT_EQ(result.after.rows, result.before.rows);
+}

@@ -1,0 +1,21 @@
+#pragma once
+// What every run of PENDULIX.COM must leave behind, checked on the driver's result.
+
+#include "driver_result.h"
+
+#include <string>
+
+// Rows 1 to 5 of the banner for a run of `seconds` seconds, as on an 80-column screen.
+std::string expected_banner_row(int row, int seconds);
+
+// The live line's text "SS.SS - SS.SS = SS.SS" is well formed and its step is the first
+// value minus the second, within the minute.
+bool is_consistent_difference_text(const std::string& text);
+
+// The screen as one string, row after row, each at full width, so that text the program
+// wrapped at the right edge reads on without a break.
+std::string screen_text(const DriverResult& result);
+
+// Vectors, cursor shape and screen size after the run are those from before it, and the
+// child ended normally with return code 0.
+void expect_machine_given_back(const DriverResult& result);
