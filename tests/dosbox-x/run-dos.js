@@ -10,7 +10,10 @@
 // prompt and then writes a marker file. When the marker shows up on the emulated drive,
 // every file the command created or changed is copied back into DIR and the emulator is
 // ended. The words after "--" form the command line exactly as typed at the prompt, so
-// "PROG TAIL > OUT.TXT" redirects PROG's standard output into DIR/OUT.TXT.
+// "PROG TAIL > OUT.TXT" redirects PROG's standard output into DIR/OUT.TXT. Settings of
+// FILE (a DOSBox configuration) are merged over the base ones, except the cycle count,
+// which always comes from --cycles; its start-up lines run just before the command.
+// Files the command deletes stay in DIR.
 //
 // Exit status: 0 when the command finished; 1 when the emulator failed or the command did
 // not finish within the timeout (what the command had written by then is still copied
@@ -123,6 +126,14 @@ function mergeConf(base, extra) {
     }
     base.autoexec.push(...extra.autoexec);
     return base;
+}
+
+// The configuration of one run: the base, the extra file's text merged over it, and the
+// cycle count of the command line, which no extra setting overrides.
+function runConf(cycles, extraText) {
+    const conf = mergeConf(baseConf(cycles), parseConf(extraText));
+    conf.sections.get("cpu").set("cycles", `fixed ${cycles}`);
+    return conf;
 }
 
 function renderConf(conf, command) {
@@ -244,9 +255,8 @@ async function copyBack(ci, folder, originals) {
 
 async function run(options) {
     const deadline = Date.now() + options.timeoutMs;
-    let conf = baseConf(options.cycles);
-    if (options.confExtra !== null)
-        conf = mergeConf(conf, parseConf(fs.readFileSync(options.confExtra, "utf8")));
+    const extra = options.confExtra === null ? "" : fs.readFileSync(options.confExtra, "utf8");
+    const conf = runConf(options.cycles, extra);
     const originals = readFolder(options.dir);
     if (originals.has(MARKER))
         throw new RunError(`${options.dir} already holds ${MARKER}`);
@@ -293,6 +303,7 @@ module.exports = {
     parseConf,
     baseConf,
     mergeConf,
+    runConf,
     renderConf,
     treeFiles
 };

@@ -50,18 +50,23 @@ describe("configuration", () => {
     });
 
     test("extra settings replace or join the base ones and extra start-up lines run first", () => {
-        const extra =
-            runDos.parseConf("# comment\n[CPU]\nCycles = fixed 9\ncputype=386\n[dos]\nxms=false\n" +
-                             "[autoexec]\necho one> A.TXT\n\necho two> B.TXT\n");
-        const conf = runDos.mergeConf(runDos.baseConf("3000"), extra);
+        const conf = runDos.runConf(
+            "3000", "# comment\n[CPU]\nCore = simple\ncputype=386\n[dos]\nxms=false\n" +
+                        "[autoexec]\necho one> A.TXT\n\necho two> B.TXT\n");
         const cpu = conf.sections.get("cpu");
-        assert.equal(cpu.get("cycles"), "fixed 9");
-        assert.equal(cpu.get("core"), "normal");
+        assert.equal(cpu.get("core"), "simple");
+        assert.equal(cpu.get("cycles"), "fixed 3000");
         assert.equal(cpu.get("cputype"), "386");
         assert.equal(conf.sections.get("dos").get("xms"), "false");
+        assert.equal(conf.sections.get("mixer").get("nosound"), "true");
         const text = runDos.renderConf(conf, "PROG");
         assert.match(text,
                      /^c:\necho one> A\.TXT\necho two> B\.TXT\nPROG\necho done>RUNDOS\.END\n$/m);
+    });
+
+    test("the cycles of the command line win over those of the extra settings", () => {
+        const conf = runDos.runConf("3000", "[cpu]\ncycles=max\n");
+        assert.equal(conf.sections.get("cpu").get("cycles"), "fixed 3000");
     });
 
     test("a setting outside any section is refused", () => {
