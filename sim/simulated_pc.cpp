@@ -179,9 +179,12 @@ void run_interrupt(uint8_t vector) {
     m.interrupts_enabled = true;
 }
 
-void serve_pending_requests() {
+// Serves the held requests in priority order, the timer first. Requests that keep
+// arriving while handlers run are served only until `until_ns`, so that the interrupted
+// program gets back its turn even when its handlers take longer than the timer's period.
+void serve_pending_requests(int64_t until_ns) {
     SimulatedMachine& m = machine();
-    while (m.interrupts_enabled && (m.timer_pending || m.rtc_pending)) {
+    while (m.interrupts_enabled && (m.timer_pending || m.rtc_pending) && m.now_ns <= until_ns) {
         if (m.timer_pending) {
             m.timer_pending = false;
             run_interrupt(0x08);
@@ -251,10 +254,11 @@ void raise_event(EventKind kind) {
 void spend_simulated_time(int64_t nanoseconds) {
     SimulatedMachine& m = machine();
     const int64_t target = m.now_ns + std::max<int64_t>(nanoseconds, 0);
+    serve_pending_requests(target);
     for (NextEvent event = next_event(); event.at_ns <= target; event = next_event()) {
         m.now_ns = std::max(m.now_ns, event.at_ns);
         raise_event(event.kind);
-        serve_pending_requests();
+        serve_pending_requests(target);
     }
     m.now_ns = std::max(m.now_ns, target);
 }
@@ -269,13 +273,13 @@ void issue_software_interrupt(uint8_t vector) {
     m.interrupts_enabled = false;
     enter_vector(vector);
     m.interrupts_enabled = was_enabled;
-    serve_pending_requests();
+    serve_pending_requests(m.now_ns);
 }
 
 void set_simulated_interrupt_flag(bool enabled) {
     SimulatedMachine& m = machine();
     m.interrupts_enabled = enabled;
-    serve_pending_requests();
+    serve_pending_requests(m.now_ns);
 }
 
 void log_simulated_call(std::string entry) {
