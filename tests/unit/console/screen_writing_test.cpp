@@ -247,3 +247,24 @@ TEST_F(ScreenDetails, EachRowPieceIsOneScreenWrite) {
 }
 
 } // namespace
+
+namespace {
+
+int screen_calls_seen = 0;
+void count_screen_call() {
+    ++screen_calls_seen;
+}
+
+TEST(ScreenCallHook, SeesEveryScreenAndOutputCall) {
+    set_screen_call_hook(count_screen_call);
+    screen_calls_seen = 0;
+    start_fresh_console(SimulatedScreenConfig{}, true);
+    clear_screen(); // starts the screen, asks about standard output, blanks rows 1-24 and 25
+    set_cursor(24, 1);
+    write("a", false);
+    end_line(); // scrolls
+    set_screen_call_hook(nullptr);
+    EXPECT_EQ(screen_calls_seen, 6);
+}
+
+} // namespace
