@@ -25,7 +25,8 @@ void watch_for_stall(int32_t reading) {
         m.dos_time_read = true;
         m.last_dos_time = reading;
         m.last_dos_time_change_ns = m.now_ns;
-    } else if (m.now_ns - m.last_dos_time_change_ns > m.config.stall_limit_ns) {
+    } else if (!simulated_dos_time_can_change() ||
+               m.now_ns - m.last_dos_time_change_ns > m.config.stall_limit_ns) {
         throw ClockStall{m.now_ns, reading};
     }
 }

@@ -99,6 +99,12 @@ uint32_t peek_bios_ticks() {
     return machine().bios_ticks;
 }
 
+bool simulated_dos_time_can_change() {
+    const SimulatedMachine& m = machine();
+    return m.config.dos_clock == DosClockSource::exact_hundredths ||
+           next_event_ns(m.timer) != no_event_ns || m.next_clock_setting < m.clock_settings.size();
+}
+
 namespace {
 
 void set_dos_time(int32_t time_of_day) {

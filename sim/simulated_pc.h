@@ -56,8 +56,9 @@ struct SimulatedPcConfig {
     int64_t counting_handler_ns = 0; // one entry through a counting handler
     int64_t bios_handler_ns = 0;     // one run of a BIOS timer or clock handler
 
-    // A DOS time that reads the same for longer than this never changes again on this
-    // machine (the timer is off, say): reading it stops the run with `ClockStall`.
+    // A DOS time that reads the same for longer than this is taken never to change again:
+    // reading it stops the run with `ClockStall`. So does reading a DOS time that cannot
+    // change at all (taken from the ticks with the timer off and no setting to come).
     int64_t stall_limit_ns = 2 * 86400 * nanoseconds_per_second;
 };
 
@@ -111,6 +112,10 @@ void issue_software_interrupt(uint8_t vector);
 // The BIOS tick count and the DOS time of day now, without a platform call's time.
 uint32_t peek_bios_ticks();
 int32_t peek_dos_time_of_day();
+
+// False when nothing on the machine can move the DOS time any more: it is taken from the
+// BIOS ticks, the timer is off and no clock setting is still to come.
+bool simulated_dos_time_can_change();
 
 // The address of the BIOS's own handler for one of the four vectors.
 FarAddress bios_handler_address(uint8_t vector);

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <set>
+#include <vector>
 
 namespace {
 
@@ -148,9 +149,19 @@ INSTANTIATE_TEST_SUITE_P(BothClocks, SetBack,
                          testing::Values(DosClockSource::bios_ticks,
                                          DosClockSource::exact_hundredths));
 
-TEST(ClockStall, ATimeThatCannotChangeStopsTheReader) {
+struct StallCase {
+    const char* name;
+    EventRate timer_rate;
+    std::vector<ClockSetting> settings;
+    int reads_before_stop;
+};
+
+class ClockStalls : public testing::TestWithParam<StallCase> {};
+
+TEST_P(ClockStalls, AStandingDosTimeStopsTheReader) {
     SimulatedPcConfig config;
-    config.timer_rate = {0, 1};
+    config.timer_rate = GetParam().timer_rate;
+    config.clock_settings = GetParam().settings;
     config.read_dos_time_ns = 3600 * second;
     reset_simulated_pc(config);
     int reads = 0;
@@ -160,9 +171,20 @@ TEST(ClockStall, ATimeThatCannotChangeStopsTheReader) {
             ++reads;
         },
         ClockStall);
-    // The first read at 1 h sets the watch; the read at 50 h is past the two-day limit.
-    EXPECT_EQ(reads, 49);
+    EXPECT_EQ(reads, GetParam().reads_before_stop);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Stalls, ClockStalls,
+    testing::Values(
+        // Nothing can move the time: the first repeated reading stops.
+        StallCase{"timer_off", {0, 1}, {}, 1},
+        // A setting still to come could move it: the two-day limit applies, counted from
+        // the first read at 1 h; the read at 50 h is past it.
+        StallCase{"timer_off_setting_to_come", {0, 1}, {{100 * 3600 * second, 0}}, 49},
+        // A tick every three days: the same limit.
+        StallCase{"tick_every_three_days", {1, 3 * 86400}, {}, 49}),
+    [](const testing::TestParamInfo<StallCase>& info) { return info.param.name; });
 
 TEST(LongStretches, AreJumpedOver) {
     SimulatedPcConfig config;
