@@ -1,0 +1,245 @@
+// pendulix-sim: runs the program on the simulated PC and prints the final text screen,
+// one line per row with trailing blanks removed (or, with --redirect, the bytes the
+// program wrote to its redirected standard output). Exits with the program's status;
+// a bad option, or a run that could never end, exits with status 2.
+
+#include "sim/simulated_output.h"
+#include "sim/simulated_program.h"
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr int bad_use_status = 2;
+
+struct BadOption {
+    std::string option;
+    std::string value;
+};
+
+// A non-negative decimal number "123", "18.2", ".5", or a fraction "1193182/65536", as
+// an exact ratio. At most 15 digits in all, so that the ratio fits 64 bits with room.
+std::optional<EventRate> parse_ratio(const std::string& text) {
+    const size_t slash = text.find('/');
+    if (slash != std::string::npos) {
+        const std::optional<EventRate> top = parse_ratio(text.substr(0, slash));
+        const std::optional<EventRate> bottom = parse_ratio(text.substr(slash + 1));
+        if (!top || !bottom || bottom->numerator == 0 || top->denominator != 1 ||
+            bottom->denominator != 1)
+            return std::nullopt;
+        return EventRate{top->numerator, bottom->numerator};
+    }
+    EventRate ratio = {0, 1};
+    bool point = false;
+    int digits = 0;
+    for (char c : text) {
+        if (c == '.' && !point) {
+            point = true;
+        } else if (c >= '0' && c <= '9' && digits < 15) {
+            ratio.numerator = ratio.numerator * 10 + (c - '0');
+            if (point)
+                ratio.denominator *= 10;
+            ++digits;
+        } else {
+            return std::nullopt;
+        }
+    }
+    if (digits == 0)
+        return std::nullopt;
+    return ratio;
+}
+
+std::optional<int64_t> parse_whole(const std::string& text) {
+    const std::optional<EventRate> ratio = parse_ratio(text);
+    if (!ratio || ratio->denominator != 1 || text.find('/') != std::string::npos)
+        return std::nullopt;
+    return ratio->numerator;
+}
+
+// "HH:MM:SS" or, with hundredths allowed, "HH:MM:SS.hh": hundredths since midnight.
+std::optional<int32_t> parse_time_of_day(const std::string& text, bool with_hundredths) {
+    const size_t expected_length = with_hundredths ? 11 : 8;
+    if (text.size() != expected_length || text[2] != ':' || text[5] != ':' ||
+        (with_hundredths && text[8] != '.'))
+        return std::nullopt;
+    int fields[4] = {0, 0, 0, 0};
+    for (int i = 0; i < (with_hundredths ? 4 : 3); ++i) {
+        const char high = text[size_t(i) * 3];
+        const char low = text[size_t(i) * 3 + 1];
+        if (high < '0' || high > '9' || low < '0' || low > '9')
+            return std::nullopt;
+        fields[i] = (high - '0') * 10 + (low - '0');
+    }
+    if (fields[0] > 23 || fields[1] > 59 || fields[2] > 59)
+        return std::nullopt;
+    return ((fields[0] * 60 + fields[1]) * 60 + fields[2]) * 100 + fields[3];
+}
+
+// --set-back S=HH:MM:SS.hh: after S simulated seconds (a decimal), the time is set.
+std::optional<ClockSetting> parse_set_back(const std::string& text) {
+    const size_t equals = text.find('=');
+    if (equals == std::string::npos)
+        return std::nullopt;
+    const std::optional<EventRate> seconds = parse_ratio(text.substr(0, equals));
+    const std::optional<int32_t> time = parse_time_of_day(text.substr(equals + 1), true);
+    if (!seconds || !time)
+        return std::nullopt;
+    const __int128 at_ns =
+        static_cast<__int128>(seconds->numerator) * nanoseconds_per_second / seconds->denominator;
+    if (at_ns > INT64_MAX)
+        return std::nullopt;
+    return ClockSetting{static_cast<int64_t>(at_ns), *time};
+}
+
+bool parse_screen(const std::string& text, SimulatedScreenConfig& screen) {
+    const size_t x = text.find('x');
+    if (x == std::string::npos)
+        return false;
+    const std::optional<int64_t> columns = parse_whole(text.substr(0, x));
+    const std::optional<int64_t> rows = parse_whole(text.substr(x + 1));
+    if (!columns || !rows || *columns < 1 || *columns > 255 || *rows < 1 || *rows > 255)
+        return false;
+    screen.columns = static_cast<uint8_t>(*columns);
+    screen.rows = static_cast<uint8_t>(*rows);
+    return true;
+}
+
+// Applies one option with its value; false when the value is bad.
+bool apply_option(const std::string& option, const std::string& value,
+                  SimulatedProgramSetup& setup) {
+    SimulatedPcConfig& pc = setup.pc;
+    if (option == "--time") {
+        const std::optional<int32_t> time = parse_time_of_day(value, true);
+        pc.start_time_of_day = time.value_or(0);
+        return time.has_value();
+    }
+    if (option == "--timer-hz" || option == "--rtc-hz") {
+        const std::optional<EventRate> rate = parse_ratio(value);
+        (option == "--timer-hz" ? pc.timer_rate : pc.rtc_rate) = rate.value_or(EventRate{0, 1});
+        return rate.has_value();
+    }
+    if (option == "--bios-every") {
+        const std::optional<int64_t> every = parse_whole(value);
+        pc.bios_every = static_cast<uint32_t>(every.value_or(1));
+        return every && *every >= 1 && *every <= UINT32_MAX;
+    }
+    if (option == "--alarm") {
+        const std::optional<int32_t> time = parse_time_of_day(value, false);
+        pc.alarm_set = time.has_value();
+        pc.alarm_second_of_day = time.value_or(0) / 100;
+        return time.has_value();
+    }
+    if (option == "--dos-clock") {
+        pc.dos_clock =
+            value == "exact" ? DosClockSource::exact_hundredths : DosClockSource::bios_ticks;
+        return value == "exact" || value == "ticks";
+    }
+    if (option == "--read-us") {
+        const std::optional<EventRate> micros = parse_ratio(value);
+        if (!micros)
+            return false;
+        pc.read_dos_time_ns = static_cast<int64_t>(static_cast<__int128>(micros->numerator) * 1000 /
+                                                   micros->denominator);
+        return pc.read_dos_time_ns >= 1; // a read that takes no time would never end
+    }
+    if (option == "--set-back") {
+        const std::optional<ClockSetting> setting = parse_set_back(value);
+        if (setting)
+            pc.clock_settings.push_back(*setting);
+        return setting.has_value();
+    }
+    if (option == "--screen")
+        return parse_screen(value, setup.screen);
+    throw BadOption{option, ""};
+}
+
+SimulatedProgramSetup parse_arguments(int argc, char** argv) {
+    SimulatedProgramSetup setup;
+    int i = 1;
+    for (; i < argc; ++i) {
+        const std::string option = argv[i];
+        if (option == "--") {
+            ++i;
+            break;
+        }
+        if (option.rfind("--", 0) != 0)
+            break;
+        if (option == "--redirect") {
+            setup.output_is_console = false;
+            continue;
+        }
+        if (i + 1 >= argc)
+            throw BadOption{option, "(missing)"};
+        const std::string value = argv[++i];
+        if (!apply_option(option, value, setup))
+            throw BadOption{option, value};
+    }
+    for (; i < argc; ++i)
+        setup.command_tail += (setup.command_tail.empty() ? "" : " ") + std::string(argv[i]);
+    if (setup.command_tail.size() > 126)
+        throw BadOption{"command tail", "longer than 126 characters"};
+    return setup;
+}
+
+std::string time_text(int32_t time_of_day) {
+    char text[48];
+    std::snprintf(text, sizeof text, "%02d:%02d:%02d.%02d", time_of_day / 360000,
+                  time_of_day / 6000 % 60, time_of_day / 100 % 60, time_of_day % 100);
+    return text;
+}
+
+void print_screen() {
+    const ScreenSize size = simulated_screen_size();
+    for (int row = 1; row <= size.rows; ++row) {
+        std::string text = simulated_screen_row(static_cast<uint8_t>(row));
+        while (!text.empty() && text.back() == ' ')
+            text.pop_back();
+        std::printf("%s\n", text.c_str());
+    }
+}
+
+int run(const SimulatedProgramSetup& setup) {
+    try {
+        const SimulatedProgramEnd end = run_simulated_program(setup);
+        if (setup.output_is_console)
+            print_screen();
+        else
+            std::fwrite(simulated_output_bytes().data(), 1, simulated_output_bytes().size(),
+                        stdout);
+        return end.exit_status;
+    } catch (const ClockStall& stall) {
+        std::fprintf(stderr,
+                     "pendulix-sim: the DOS time stands still at %s and would never change; "
+                     "stopped after %lld simulated seconds\n",
+                     time_text(stall.time_of_day).c_str(),
+                     static_cast<long long>(stall.at_ns / nanoseconds_per_second));
+    } catch (const MachineFault& fault) {
+        std::fprintf(stderr, "pendulix-sim: an entry through vector %02Xh reached %04X:%04X\n",
+                     fault.vector, fault.address.segment, fault.address.offset);
+    } catch (const ScreenMisuse& misuse) {
+        std::fprintf(stderr, "pendulix-sim: screen misuse: %s\n", misuse.what());
+    }
+    return bad_use_status;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    SimulatedProgramSetup setup;
+    try {
+        setup = parse_arguments(argc, argv);
+    } catch (const BadOption& bad) {
+        if (bad.value.empty())
+            std::fprintf(stderr, "pendulix-sim: unknown option %s\n", bad.option.c_str());
+        else
+            std::fprintf(stderr, "pendulix-sim: bad value for %s: %s\n", bad.option.c_str(),
+                         bad.value.c_str());
+        return bad_use_status;
+    }
+    return run(setup);
+}
