@@ -1,0 +1,141 @@
+// The measurement run on the simulated PC: where it starts (the edge wait), what it
+// counts and adds up, and what it leaves on row 6, for ordinary runs, runs at and across
+// midnight and a clock set back by other software.
+
+#include "flow_fixture.h"
+#include "measure/measurement_run.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct RunCase {
+    const char* name;
+    DosClockSource clock;
+    int32_t start_time;
+    int64_t read_ns;
+    std::vector<ClockSetting> settings;
+    bool show_differences;
+    int32_t value_count;
+    int32_t difference_sum;
+    int32_t dos_ticks;
+    std::string row_6;
+};
+
+class MeasurementRun : public testing::TestWithParam<RunCase> {};
+
+TEST_P(MeasurementRun, CountsSumsAndShowsTheLastDifference) {
+    const RunCase& c = GetParam();
+    SimulatedProgramSetup setup;
+    setup.pc.dos_clock = c.clock;
+    setup.pc.start_time_of_day = c.start_time;
+    setup.pc.read_dos_time_ns = c.read_ns;
+    setup.pc.clock_settings = c.settings;
+    start_simulated_program(setup);
+    const RunResults results = run_measurement(RunSettings{5, c.show_differences});
+    EXPECT_EQ(results.value_count, c.value_count);
+    EXPECT_EQ(results.difference_sum, c.difference_sum);
+    EXPECT_EQ(results.dos_ticks, c.dos_ticks);
+    EXPECT_EQ(screen_row(6), c.row_6);
+}
+
+const std::string notice = at_column(11, "** Difference display blanked **");
+
+INSTANTIATE_TEST_SUITE_P(
+    Runs, MeasurementRun,
+    testing::Values(
+        // 18.2 ticks a second: the first reading is 12:00:00.05, the start reading the
+        // next tick's 00.10; the end is 05.10, which a tick meets exactly.
+        RunCase{"ticks",
+                DosClockSource::bios_ticks,
+                time_of_day(12, 0, 0, 0),
+                20000,
+                {},
+                true,
+                91,
+                500,
+                91,
+                at_column(11, " 5.10 -  5.05 =  0.05")},
+        RunCase{"ticks_blanked",
+                DosClockSource::bios_ticks,
+                time_of_day(12, 0, 0, 0),
+                20000,
+                {},
+                false,
+                91,
+                500,
+                91,
+                notice},
+        // Every hundredth seen: start 00.01 (the first reading is 00.00), end 05.01.
+        RunCase{"exact",
+                DosClockSource::exact_hundredths,
+                time_of_day(12, 0, 0, 0),
+                1 * ms,
+                {},
+                true,
+                500,
+                500,
+                91,
+                at_column(11, " 5.01 -  5.00 =  0.01")},
+        // A first reading of 23:59:59.99: the fall to 00:00:00.00 is the change.
+        RunCase{"edge_at_last_hundredth_of_day",
+                DosClockSource::exact_hundredths,
+                time_of_day(23, 59, 59, 99),
+                1 * ms,
+                {},
+                true,
+                500,
+                500,
+                90,
+                at_column(11, " 5.00 -  4.99 =  0.01")},
+        // The last tick of the day reads 23:59:59.94; the next one is 00:00:00.00, the
+        // start. Tick 91 reads 4.99, short of the end, so tick 92 (5.05) ends the run.
+        RunCase{"edge_at_last_tick_of_day",
+                DosClockSource::bios_ticks,
+                time_of_day(23, 59, 59, 94),
+                20000,
+                {},
+                true,
+                92,
+                505,
+                92,
+                at_column(11, " 5.05 -  4.99 =  0.06")},
+        // Across midnight: the step over it is 0.05 like any other, the sum stays the
+        // time that passed, and the DOS ticks carry the day.
+        RunCase{"across_midnight",
+                DosClockSource::bios_ticks,
+                time_of_day(23, 59, 58, 0),
+                20000,
+                {},
+                true,
+                91,
+                500,
+                91,
+                at_column(11, " 3.07 -  3.02 =  0.05")},
+        RunCase{"across_midnight_blanked",
+                DosClockSource::bios_ticks,
+                time_of_day(23, 59, 58, 0),
+                20000,
+                {},
+                false,
+                91,
+                500,
+                91,
+                notice},
+        // Set back by an hour after 2 s: that reading counts with a difference of
+        // -3601.90, whose wider text leaves "1.90" behind the shorter lines after it; the
+        // run then goes on until the clock reaches the end again. Setting the time sets
+        // the BIOS count too, so the DOS ticks span the 5 s of clock between start and end.
+        RunCase{"set_back",
+                DosClockSource::exact_hundredths,
+                time_of_day(12, 0, 0, 0),
+                100 * ms,
+                {{2 * second, time_of_day(11, 0, 0, 0)}},
+                true,
+                36070,
+                500,
+                65626,
+                at_column(11, " 5.20 -  5.10 =  0.101.90")}),
+    [](const testing::TestParamInfo<RunCase>& info) { return info.param.name; });
+
+} // namespace
