@@ -134,7 +134,7 @@ INSTANTIATE_TEST_SUITE_P(
                 true,
                 36070,
                 500,
-                65626,
+                91,
                 at_column(11, " 5.20 -  5.10 =  0.101.90")}),
     [](const testing::TestParamInfo<RunCase>& info) { return info.param.name; });
 
