@@ -164,7 +164,7 @@ void check_redirected(const DosboxOutcome& outcome, const Counts& counts) {
 void check_screen(const DriverResult& result, const RunCase& c, const Counts& counts) {
     for (const auto& row : result.attributes) {
         for (const uint8_t attribute : row) {
-            ASSERT_EQ(attribute, 0x07) << "light grey on black everywhere";
+            ASSERT_EQ(attribute, 0x07) << "light grey on black everywhere, over the fill pattern";
         }
     }
     const auto average = find_average_increment(screen_text(result));
@@ -208,11 +208,11 @@ TEST_P(FiveSecondRun, CountsAgreeAndTheReportIsWhereItBelongs) {
 }
 
 const RunCase run_cases[] = {
-    {"LiveLine", "R", "", Output::screen, 80, 25},
-    {"Blanked", "R", " Blanked", Output::screen, 80, 25},
-    {"Redirected", "RO", "", Output::redirected, 80, 25},
-    {"FortyColumns", "RW", "", Output::screen, 40, 25},
-    {"FiftyRows", "RL", "", Output::screen, 80, 50},
+    {"LiveLine", "RF", "", Output::screen, 80, 25},
+    {"Blanked", "RF", " Blanked", Output::screen, 80, 25},
+    {"Redirected", "RFO", "", Output::redirected, 80, 25},
+    {"FortyColumns", "RWF", "", Output::screen, 40, 25},
+    {"FiftyRows", "RLF", "", Output::screen, 80, 50},
 };
 
 INSTANTIATE_TEST_SUITE_P(RtcOn, FiveSecondRun, testing::ValuesIn(run_cases),

@@ -21,8 +21,8 @@ std::string expected_banner_row(int row, int seconds) {
 }
 
 bool is_consistent_difference_text(const std::string& text) {
-    const std::regex pattern(
-        "(\\d\\d)\\.(\\d\\d) - (\\d\\d)\\.(\\d\\d) = ( \\d|\\d\\d)\\.(\\d\\d)");
+    const std::string field = "( \\d|\\d\\d)\\.(\\d\\d)";
+    const std::regex pattern(field + " - " + field + " = " + field);
     std::smatch match;
     if (!std::regex_match(text, match, pattern)) {
         return false;
