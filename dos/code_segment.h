@@ -1,0 +1,16 @@
+#pragma once
+// The program's one segment: code, data and stack of the .COM image share it.
+
+#include <stdint.h>
+
+// CS, which for this program is also DS, ES and SS outside interrupt time.
+inline uint16_t code_segment() {
+    uint16_t segment;
+    asm("movw %%cs, %0" : "=r"(segment));
+    return segment;
+}
+
+// The 16-bit offset of an object or code address in the program's segment.
+inline uint16_t segment_offset(const void* address) {
+    return static_cast<uint16_t>(reinterpret_cast<uintptr_t>(address));
+}

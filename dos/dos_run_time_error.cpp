@@ -1,0 +1,100 @@
+// The end of the program on a run-time error. In this order: the interrupt vectors the
+// program took are given back, the report goes to DOS standard output, the key pause
+// follows when standard input and output are both the console, the cursor is shown
+// again in its shape from the start, and `program_exit` restores break checking and ends
+// with return code 0.
+//
+// This path also serves the start-up code before the zeroed storage exists, so it reads
+// nothing from that storage: all it needs is in the image or asked of DOS afresh.
+
+#include "runtime/run_time_error.h"
+
+#include "dos/code_segment.h"
+#include "dos/dos_handles.h"
+#include "platform/interrupt_vectors.h"
+#include "platform/standard_output.h"
+#include "platform/video.h"
+#include "probes/clock_readers.h"
+#include "probes/interrupt_counter.h"
+#include "runtime/error_report.h"
+
+extern "C" [[noreturn]] void program_exit(); // dos/start.S
+
+namespace {
+
+constexpr char line_end[] = {'\r', '\n'};
+constexpr int32_t pause_ticks = 9; // about half a second
+
+// Gives back each counter whose vector still holds its counting handler.
+void give_back_counters() {
+    InterruptCounter* const counters[] = {&timer_counter, &user_timer_counter, &rtc_counter,
+                                          &alarm_counter};
+    interrupts_off();
+    for (InterruptCounter* counter : counters) {
+        const FarAddress held = get_interrupt_vector(counter_vector(*counter));
+        const FarAddress counting = counting_handler_of(*counter);
+        if (held.offset == counting.offset && held.segment == counting.segment)
+            remove(*counter);
+    }
+    interrupts_on();
+}
+
+void pause_briefly() {
+    const int32_t start = read_bios_ticks();
+    while (static_cast<uint32_t>(read_bios_ticks() - start) < pause_ticks) {
+    }
+}
+
+bool key_waiting() {
+    uint16_t function = 0x0100;
+    bool none;
+    asm volatile("int $0x16" : "+a"(function), "=@ccz"(none) : : "cc");
+    return !none;
+}
+
+// Reads one keystroke from the BIOS, waiting for it; nothing is echoed.
+void read_key() {
+    uint16_t function = 0x0000;
+    asm volatile("int $0x16" : "+a"(function) : : "cc");
+}
+
+uint16_t text_length(const char* text) {
+    uint16_t length = 0;
+    while (text[length] != '\0')
+        ++length;
+    return length;
+}
+
+void wait_for_any_key() {
+    standard_output_write(hit_any_key_text, text_length(hit_any_key_text));
+    pause_briefly();
+    while (key_waiting())
+        read_key();
+    read_key();
+    standard_output_write(line_end, sizeof line_end);
+}
+
+[[noreturn]] void end_with_run_time_error(uint8_t error_number, FarAddress location) {
+    give_back_counters();
+    char report[error_report_capacity];
+    standard_output_write(report, format_error_report(error_number, location, report));
+    if (handle_is_console(standard_input_handle, console_input_bit) &&
+        handle_is_console(standard_output_handle, console_output_bit))
+        wait_for_any_key();
+    video_finish();
+    program_exit();
+}
+
+} // namespace
+
+// The location reported is the failing call's return address in the program's segment.
+[[noreturn]] void run_time_error(RunTimeError error) {
+    const FarAddress caller{segment_offset(__builtin_return_address(0)), code_segment()};
+    end_with_run_time_error(static_cast<uint8_t>(error), caller);
+}
+
+// Called by dos/start.S when the memory block DOS gave is too small for the program.
+extern "C" [[noreturn]] void start_up_memory_error() {
+    const FarAddress caller{segment_offset(__builtin_return_address(0)), code_segment()};
+    end_with_run_time_error(static_cast<uint8_t>(RunTimeError::out_of_memory), caller);
+}

@@ -1,0 +1,20 @@
+// Standard output through DOS handle 1.
+
+#include "platform/standard_output.h"
+
+#include "dos/code_segment.h"
+#include "dos/dos_handles.h"
+
+bool standard_output_is_console() {
+    return handle_is_console(standard_output_handle, console_output_bit);
+}
+
+void standard_output_write(const char* bytes, uint16_t length) {
+    if (length == 0)
+        return;
+    uint16_t function = 0x4000;
+    asm volatile("int $0x21"
+                 : "+a"(function)
+                 : "b"(standard_output_handle), "c"(length), "d"(segment_offset(bytes))
+                 : "memory", "cc");
+}

@@ -1,0 +1,122 @@
+// The text screen through the video BIOS (int 10h) on page 0. Rows and columns of the
+// interface count from 1, the BIOS's from 0.
+
+#include "platform/video.h"
+
+#include "dos/code_segment.h"
+
+namespace {
+
+constexpr uint8_t light_grey_on_black = 0x07;
+constexpr uint16_t hidden_cursor_shape = 0x2000;
+
+struct VideoRegisters {
+    uint16_t ax;
+    uint16_t bx;
+    uint16_t cx;
+    uint16_t dx;
+};
+
+// One video BIOS call with AX to DX in and out and BP set to `bp` (the string of the
+// write-string function). BP and DS are kept across the call, since some BIOSes do not.
+void call_video_bios(VideoRegisters& registers, uint16_t bp = 0) {
+    asm volatile("pushl %%ebp\n\t"
+                 "pushw %%ds\n\t"
+                 "movw %%si, %%bp\n\t"
+                 "int $0x10\n\t"
+                 "popw %%ds\n\t"
+                 "popl %%ebp"
+                 : "+a"(registers.ax), "+b"(registers.bx), "+c"(registers.cx), "+d"(registers.dx)
+                 : "S"(bp)
+                 : "memory", "cc");
+}
+
+uint16_t high_low(uint8_t high, uint8_t low) {
+    return static_cast<uint16_t>(high << 8 | low);
+}
+
+// The BIOS data area's rows - 1 (0040:0084h), kept up to date by EGA and later BIOSes;
+// 0 on older adapters, which only have 25 rows.
+uint8_t bios_rows() {
+    uint8_t rows_minus_one;
+    asm volatile("pushw %%es\n\t"
+                 "pushw $0x40\n\t"
+                 "popw %%es\n\t"
+                 "movb %%es:0x84, %0\n\t"
+                 "popw %%es"
+                 : "=q"(rows_minus_one));
+    return rows_minus_one == 0 ? 25 : static_cast<uint8_t>(rows_minus_one + 1);
+}
+
+bool accepted_row_count(uint8_t rows) {
+    return rows == 25 || rows == 43 || rows == 50;
+}
+
+// The cursor shape found at start; kept in the image, not in the zeroed storage, because
+// `video_finish` may run on the error path before that storage is zeroed.
+__attribute__((section(".data"))) bool video_started = false;
+__attribute__((section(".data"))) uint16_t start_cursor_shape = 0;
+
+uint8_t screen_columns;
+
+void set_cursor_shape(uint16_t shape) {
+    VideoRegisters registers{0x0100, 0, shape, 0};
+    call_video_bios(registers);
+}
+
+// Scrolls rows top to bottom up by `lines` (0: blanks them) over the full width.
+void scroll_window_up(uint8_t lines, uint8_t top, uint8_t bottom) {
+    const uint8_t last_column = static_cast<uint8_t>(screen_columns - 1);
+    VideoRegisters registers{high_low(0x06, lines), high_low(light_grey_on_black, 0),
+                             high_low(static_cast<uint8_t>(top - 1), 0),
+                             high_low(static_cast<uint8_t>(bottom - 1), last_column)};
+    call_video_bios(registers);
+}
+
+} // namespace
+
+ScreenSize video_start() {
+    VideoRegisters mode{0x0F00, 0, 0, 0};
+    call_video_bios(mode);
+    uint8_t rows = bios_rows();
+    if (!accepted_row_count(rows)) {
+        VideoRegisters set_mode{static_cast<uint16_t>(mode.ax & 0x7F), 0, 0, 0};
+        call_video_bios(set_mode);
+        rows = 25;
+    }
+    VideoRegisters cursor{0x0300, 0, 0, 0};
+    call_video_bios(cursor);
+    start_cursor_shape = cursor.cx;
+    video_started = true;
+    set_cursor_shape(hidden_cursor_shape);
+    screen_columns = static_cast<uint8_t>(mode.ax >> 8);
+    return ScreenSize{screen_columns, rows};
+}
+
+void video_write(uint8_t row, uint8_t column, const char* text, uint8_t length) {
+    if (length == 0)
+        return;
+    VideoRegisters registers{
+        0x1300, light_grey_on_black, length,
+        high_low(static_cast<uint8_t>(row - 1), static_cast<uint8_t>(column - 1))};
+    call_video_bios(registers, segment_offset(text));
+}
+
+void video_blank_rows(uint8_t top, uint8_t bottom) {
+    scroll_window_up(0, top, bottom);
+}
+
+void video_scroll_up(uint8_t top, uint8_t bottom) {
+    scroll_window_up(1, top, bottom);
+}
+
+void video_place_cursor(uint8_t row, uint8_t column) {
+    VideoRegisters registers{
+        0x0200, 0, 0, high_low(static_cast<uint8_t>(row - 1), static_cast<uint8_t>(column - 1))};
+    call_video_bios(registers);
+}
+
+void video_finish() {
+    if (video_started)
+        set_cursor_shape(start_cursor_shape);
+}
