@@ -39,33 +39,22 @@ bool reaches_digit_threshold(const WideFloat& f) {
     return f.significand >= 0 - uint64_t{digit_bias};
 }
 
-// floor(f * 2^72) with the bias added, as three 24-bit limbs, lowest first.
+// floor(f * 2^72) with the bias added, as three 24-bit limbs, lowest first. The bias
+// gains one more 2^-64 when the bits cut off below 2^-72 reach one half of it; but f
+// lies in [1/16, 1), so all of its 64 bits lie within those 72 and nothing is cut off.
 struct Fraction72 {
     uint32_t limbs[3];
 };
 
 Fraction72 biased_fraction(const WideFloat& f) {
-    const int32_t shift = f.exponent - wide_exponent_bias + 9;
-    uint64_t low;
-    uint32_t high = 0;
-    uint32_t cut_half = 0;
-    if (shift > 0) {
-        low = f.significand << shift;
-        high = static_cast<uint32_t>(f.significand >> (64 - shift));
-    } else if (shift == 0) {
-        low = f.significand;
-    } else if (shift > -64) {
-        low = f.significand >> -shift;
-        cut_half = static_cast<uint32_t>(f.significand >> (-shift - 1)) & 1;
-    } else {
-        low = 0;
-        cut_half = shift == -64 ? 1 : 0;
-    }
+    const int32_t shift = f.exponent - wide_exponent_bias + 9; // 5 to 8
+    const uint64_t low = f.significand << shift;
+    const uint32_t high = static_cast<uint32_t>(f.significand >> (64 - shift));
     Fraction72 fraction;
     fraction.limbs[0] = static_cast<uint32_t>(low) & limb_mask;
     fraction.limbs[1] = static_cast<uint32_t>(low >> 24) & limb_mask;
     fraction.limbs[2] = static_cast<uint32_t>(low >> 48) | (high << 16);
-    fraction.limbs[0] += (digit_bias + cut_half) << 8;
+    fraction.limbs[0] += digit_bias << 8;
     fraction.limbs[1] += fraction.limbs[0] >> 24;
     fraction.limbs[0] &= limb_mask;
     fraction.limbs[2] += fraction.limbs[1] >> 24;
