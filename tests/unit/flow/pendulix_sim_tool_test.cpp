@@ -29,7 +29,9 @@ struct ToolRun {
 };
 
 ToolRun run_tool(const std::string& arguments) {
-    const std::string err_path = testing::TempDir() + "pendulix_sim_stderr.txt";
+    // Tests may run side by side in separate processes: each keeps its own file.
+    const std::string err_path =
+        testing::TempDir() + "pendulix_sim_stderr_" + std::to_string(getpid()) + ".txt";
     const std::string command = tool_path() + " " + arguments + " 2>" + err_path;
     ToolRun run{-1, "", ""};
     FILE* pipe = popen(command.c_str(), "r");
@@ -45,6 +47,7 @@ ToolRun run_tool(const std::string& arguments) {
     std::stringstream text;
     text << err.rdbuf();
     run.err = text.str();
+    std::remove(err_path.c_str());
     return run;
 }
 
