@@ -100,6 +100,18 @@ INSTANTIATE_TEST_SUITE_P(
                 505,
                 92,
                 at_column(11, " 5.05 -  4.99 =  0.06")},
+        // Set back by a second during the edge wait (first reading 00.10, then 59:59.05):
+        // smaller readings keep it waiting until the clock passes 00.10 again, at 00.15.
+        RunCase{"set_back_during_edge_wait",
+                DosClockSource::exact_hundredths,
+                time_of_day(12, 0, 0, 0),
+                100 * ms,
+                {{150 * ms, time_of_day(11, 59, 59, 0)}},
+                true,
+                50,
+                500,
+                91,
+                at_column(11, " 5.15 -  5.05 =  0.10")},
         // Across midnight: the step over it is 0.05 like any other, the sum stays the
         // time that passed, and the DOS ticks carry the day.
         RunCase{"across_midnight",
