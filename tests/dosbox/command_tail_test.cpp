@@ -2,6 +2,7 @@
 // PENDULIX.COM leaves behind and in how long it ran.
 
 #include "dosbox_run.h"
+#include "emulator_cases.h"
 #include "report_text.h"
 #include "screen_expectations.h"
 
@@ -20,13 +21,13 @@ void PrintTo(const TailCase& c, std::ostream* out) {
     *out << "tail \"" << c.tail << "\"";
 }
 
-class CommandTail : public testing::TestWithParam<TailCase> {};
+class CommandTail : public testing::TestWithParam<OnEmulator<TailCase>> {};
 
 constexpr double ticks_per_second = 18.2065;
 
 TEST_P(CommandTail, BannerDurationAndLiveRowFollowTheTail) {
-    const TailCase& c = GetParam();
-    const DosboxOutcome outcome = run_in_dosbox({"", c.tail, c.seconds + 30});
+    const auto& [emulator, c] = GetParam();
+    const DosboxOutcome outcome = run_in_dosbox({emulator, "", c.tail, c.seconds + 30});
     ASSERT_TRUE(outcome.finished_in_time && outcome.result) << describe(outcome);
     const DriverResult& result = *outcome.result;
     expect_machine_given_back(result);
@@ -71,9 +72,7 @@ const TailCase tail_cases[] = {
     {"Hexadecimal", " &H1E", 30, false},
 };
 
-INSTANTIATE_TEST_SUITE_P(Tails, CommandTail, testing::ValuesIn(tail_cases),
-                         [](const testing::TestParamInfo<TailCase>& info) {
-                             return std::string(info.param.name);
-                         });
+INSTANTIATE_TEST_SUITE_P(Tails, CommandTail, on_each_emulator(tail_cases),
+                         emulator_case_name<TailCase>);
 
 } // namespace

@@ -7,6 +7,7 @@
 #include <fstream>
 #include <sstream>
 #include <thread>
+#include <vector>
 
 #include <fcntl.h>
 #include <sys/wait.h>
@@ -39,11 +40,44 @@ struct ScratchFolder {
     }
 };
 
-// Runs DOSBox in `folder` with its output in dosbox.log there; false if it had to be
-// stopped at the time limit.
-bool run_dosbox(const fs::path& folder, const std::string& driver_command, int time_limit) {
-    const std::string conf = (folder / "dosbox.conf").string();
-    const std::string mount = "mount c \"" + folder.string() + "\"";
+// The command line of DOSBox 0.74 for one driver command.
+std::vector<std::string> dosbox_command(const fs::path& folder, const std::string& driver_command) {
+    return {"dosbox",
+            "-conf",
+            (folder / "dosbox.conf").string(),
+            "-c",
+            "mount c \"" + folder.string() + "\"",
+            "-c",
+            "c:",
+            "-c",
+            driver_command,
+            "-c",
+            "exit"};
+}
+
+// The command line of the WebAssembly DOSBox-X runner. It stops the emulator itself at
+// `time_limit` and still copies back what was written by then.
+std::vector<std::string> dosbox_x_command(const fs::path& folder, const std::string& driver_command,
+                                          int time_limit) {
+    return {NODE_PATH,      RUN_DOS_SCRIPT_PATH,
+            "--emulator",   "dosbox-x",
+            "--dir",        folder.string(),
+            "--cycles",     "3000",
+            "--timeout",    std::to_string(time_limit),
+            "--conf-extra", (folder / "dosbox.conf").string(),
+            "--verbose",    "--",
+            driver_command};
+}
+
+// Runs `command` in `folder` with its output in dosbox.log there; false if it had to be
+// stopped at the deadline or did not end normally.
+bool run_command(const fs::path& folder, const std::vector<std::string>& command,
+                 int deadline_seconds) {
+    std::vector<char*> words;
+    for (const std::string& word : command) {
+        words.push_back(const_cast<char*>(word.c_str()));
+    }
+    words.push_back(nullptr);
     const pid_t child = fork();
     if (child == 0) {
         const int log = open((folder / "dosbox.log").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
@@ -54,11 +88,10 @@ bool run_dosbox(const fs::path& folder, const std::string& driver_command, int t
         setenv("HOME", folder.c_str(), 1);
         setenv("SDL_VIDEODRIVER", "dummy", 1);
         setenv("SDL_AUDIODRIVER", "dummy", 1);
-        execlp("dosbox", "dosbox", "-conf", conf.c_str(), "-c", mount.c_str(), "-c", "c:", "-c",
-               driver_command.c_str(), "-c", "exit", static_cast<char*>(nullptr));
+        execvp(words[0], words.data());
         _exit(127);
     }
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(time_limit);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(deadline_seconds);
     int status;
     while (waitpid(child, &status, WNOHANG) == 0) {
         if (std::chrono::steady_clock::now() > deadline) {
@@ -68,21 +101,37 @@ bool run_dosbox(const fs::path& folder, const std::string& driver_command, int t
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
-    return true;
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+// Runs the emulator of `request` on `folder`; false if it was stopped at the time limit.
+bool run_emulator(const fs::path& folder, const DosboxRequest& request) {
+    const std::string driver_command =
+        "TESTDRV " + request.driver_options + ":" + request.child_tail;
+    if (request.emulator == Emulator::dosbox) {
+        return run_command(folder, dosbox_command(folder, driver_command),
+                           request.time_limit_seconds);
+    }
+    // The runner's own limit comes first; the margin covers Node's start and the copy back.
+    constexpr int runner_margin_seconds = 20;
+    return run_command(folder, dosbox_x_command(folder, driver_command, request.time_limit_seconds),
+                       request.time_limit_seconds + runner_margin_seconds);
 }
 
 } // namespace
 
-DosboxOutcome run_in_dosbox(const DosboxRequest& request) {
+const char* emulator_name(Emulator emulator) {
+    return emulator == Emulator::dosbox ? "DOSBox" : "DOSBoxX";
+}
+
+DosboxOutcome run_in_dosbox(const DosboxRequest& request, const std::string& program) {
     ScratchFolder folder;
-    fs::copy_file(PENDULIX_COM_PATH, folder.path / "PENDULIX.COM");
+    fs::copy_file(program.empty() ? PENDULIX_COM_PATH : program, folder.path / "PENDULIX.COM");
     fs::copy_file(TEST_DRIVER_COM_PATH, folder.path / "TESTDRV.COM");
     fs::copy_file(DOSBOX_CONFIGURATION_PATH, folder.path / "dosbox.conf");
 
     DosboxOutcome outcome;
-    outcome.finished_in_time =
-        run_dosbox(folder.path, "TESTDRV " + request.driver_options + ":" + request.child_tail,
-                   request.time_limit_seconds);
+    outcome.finished_in_time = run_emulator(folder.path, request);
     outcome.dosbox_log = read_file(folder.path / "dosbox.log");
     if (fs::exists(folder.path / "RESULT.TXT")) {
         outcome.result = parse_driver_result(read_file(folder.path / "RESULT.TXT"));
@@ -94,8 +143,9 @@ DosboxOutcome run_in_dosbox(const DosboxRequest& request) {
 }
 
 std::string describe(const DosboxOutcome& outcome) {
-    std::string text =
-        outcome.finished_in_time ? "DOSBox ended" : "DOSBox was stopped at the time limit";
+    std::string text = outcome.finished_in_time
+                           ? "the emulator ended"
+                           : "the emulator failed or was stopped at the time limit";
     text += outcome.result ? ", the driver's result is complete" : ", no complete driver result";
     if (outcome.result) {
         text += "\nscreen after the run:\n";
@@ -103,5 +153,5 @@ std::string describe(const DosboxOutcome& outcome) {
             text += "|" + row + "|\n";
         }
     }
-    return text + "\nDOSBox log:\n" + outcome.dosbox_log;
+    return text + "\nemulator log:\n" + outcome.dosbox_log;
 }

@@ -3,6 +3,7 @@
 // count, and the report lands where it belongs on every kind of screen and output.
 
 #include "dosbox_run.h"
+#include "emulator_cases.h"
 #include "report_text.h"
 #include "screen_expectations.h"
 
@@ -186,11 +187,11 @@ void check_screen(const DriverResult& result, const RunCase& c, const Counts& co
     EXPECT_EQ(result.after.cursor_column, 1);
 }
 
-class FiveSecondRun : public testing::TestWithParam<RunCase> {};
+class FiveSecondRun : public testing::TestWithParam<OnEmulator<RunCase>> {};
 
 TEST_P(FiveSecondRun, CountsAgreeAndTheReportIsWhereItBelongs) {
-    const RunCase& c = GetParam();
-    const DosboxOutcome outcome = run_in_dosbox({c.driver_options, c.tail, 40});
+    const auto& [emulator, c] = GetParam();
+    const DosboxOutcome outcome = run_in_dosbox({emulator, c.driver_options, c.tail, 40});
     ASSERT_TRUE(outcome.finished_in_time && outcome.result) << describe(outcome);
     const DriverResult& result = *outcome.result;
     expect_machine_given_back(result);
@@ -215,9 +216,7 @@ const RunCase run_cases[] = {
     {"FiftyRows", "RLF", "", Output::screen, 80, 50},
 };
 
-INSTANTIATE_TEST_SUITE_P(RtcOn, FiveSecondRun, testing::ValuesIn(run_cases),
-                         [](const testing::TestParamInfo<RunCase>& info) {
-                             return std::string(info.param.name);
-                         });
+INSTANTIATE_TEST_SUITE_P(RtcOn, FiveSecondRun, on_each_emulator(run_cases),
+                         emulator_case_name<RunCase>);
 
 } // namespace

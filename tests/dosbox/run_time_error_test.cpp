@@ -2,6 +2,7 @@
 // the screen: on the console the report waits for a key, redirected it does not.
 
 #include "dosbox_run.h"
+#include "emulator_cases.h"
 #include "screen_expectations.h"
 
 #include <gtest/gtest.h>
@@ -49,12 +50,13 @@ void PrintTo(const TooLargeCase& c, std::ostream* out) {
     *out << "tail \"" << c.tail << "\"";
 }
 
-class OverflowReport : public testing::TestWithParam<TooLargeCase> {};
+class OverflowReport : public testing::TestWithParam<OnEmulator<TooLargeCase>> {};
 
 // The driver fills the screen and puts the cursor at row 1, column 1; the report's
 // leading line end moves it to row 2.
 TEST_P(OverflowReport, OnTheConsoleWaitsForAKeyAndLeavesTheScreenAlone) {
-    const DosboxOutcome outcome = run_in_dosbox({"FK", GetParam().tail, 30});
+    const auto& [emulator, c] = GetParam();
+    const DosboxOutcome outcome = run_in_dosbox({emulator, "FK", c.tail, 30});
     ASSERT_TRUE(outcome.finished_in_time && outcome.result) << describe(outcome);
     const DriverResult& result = *outcome.result;
     expect_machine_given_back(result);
@@ -72,7 +74,8 @@ TEST_P(OverflowReport, OnTheConsoleWaitsForAKeyAndLeavesTheScreenAlone) {
 }
 
 TEST_P(OverflowReport, RedirectedGoesToTheOutputWithoutWaiting) {
-    const DosboxOutcome outcome = run_in_dosbox({"FO", GetParam().tail, 20});
+    const auto& [emulator, c] = GetParam();
+    const DosboxOutcome outcome = run_in_dosbox({emulator, "FO", c.tail, 20});
     ASSERT_TRUE(outcome.finished_in_time && outcome.result) << describe(outcome);
     const DriverResult& result = *outcome.result;
     expect_machine_given_back(result);
@@ -91,9 +94,7 @@ const TooLargeCase too_large_cases[] = {
     {"BeyondDouble", " 1E400"},
 };
 
-INSTANTIATE_TEST_SUITE_P(Tails, OverflowReport, testing::ValuesIn(too_large_cases),
-                         [](const testing::TestParamInfo<TooLargeCase>& info) {
-                             return std::string(info.param.name);
-                         });
+INSTANTIATE_TEST_SUITE_P(Tails, OverflowReport, on_each_emulator(too_large_cases),
+                         emulator_case_name<TooLargeCase>);
 
 } // namespace

@@ -1,0 +1,30 @@
+#pragma once
+// Every end-to-end case runs once on each emulator, from the same table: the test's
+// parameter is the emulator and one row of the table.
+
+#include "dosbox_run.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <tuple>
+
+template <typename Case> using OnEmulator = std::tuple<Emulator, Case>;
+
+// The emulators crossed with every row of `cases`.
+template <typename Case, size_t count> auto on_each_emulator(const Case (&cases)[count]) {
+    return testing::Combine(testing::Values(Emulator::dosbox, Emulator::dosbox_x),
+                            testing::ValuesIn(cases));
+}
+
+// A test name such as "DOSBoxX_Empty" from the emulator and the row's name.
+template <typename Case>
+std::string emulator_case_name(const testing::TestParamInfo<OnEmulator<Case>>& info) {
+    return std::string(emulator_name(std::get<0>(info.param))) + "_" + std::get<1>(info.param).name;
+}
+
+// The parameter of a test as "<emulator>, <row>", for failure messages.
+template <typename Case> void PrintTo(const OnEmulator<Case>& param, std::ostream* out) {
+    *out << emulator_name(std::get<0>(param)) << ", ";
+    PrintTo(std::get<1>(param), out);
+}
