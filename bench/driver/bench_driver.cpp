@@ -1,0 +1,156 @@
+// BENCHDRV.COM: runs one program as a child and counts, from outside it, the Get Time
+// calls it makes in each BIOS tick interval; then writes RESULT.TXT with the total, the
+// calls of every tick interval from the first call on, and the text screen the child
+// left behind. Its command tail is the child's file name followed by the child's tail:
+//
+//   BENCHDRV PENDULIX.COM 10 blank
+//
+// RESULT.TXT, one item per line (CR LF):
+//   started 1|0
+//   get_time_calls N
+//   tick_calls N N N ...
+//   row NN |text of that screen row|
+
+#include "call_counting.h"
+#include "dos_services.h"
+
+#include <stdint.h>
+
+namespace {
+
+constexpr uint16_t kept_paragraphs = 0x1000; // the whole 64 KB segment, stack included
+constexpr uint8_t dos_vector = 0x21;
+constexpr uint8_t timer_vector = 0x08;
+
+struct Output {
+    uint16_t handle;
+    uint16_t used;
+    char bytes[512];
+};
+
+Output output;
+
+void flush(Output& out) {
+    write_handle(out.handle, out.bytes, out.used);
+    out.used = 0;
+}
+
+void put_character(Output& out, char c) {
+    if (out.used == sizeof out.bytes)
+        flush(out);
+    out.bytes[out.used++] = c;
+}
+
+void put_text(Output& out, const char* text) {
+    while (*text)
+        put_character(out, *text++);
+}
+
+void put_decimal(Output& out, uint32_t value) {
+    char digits[10];
+    uint8_t count = 0;
+    do {
+        digits[count++] = static_cast<char>('0' + value % 10);
+        value /= 10;
+    } while (value != 0);
+    while (count > 0)
+        put_character(out, digits[--count]);
+}
+
+void end_line(Output& out) {
+    put_text(out, "\r\n");
+}
+
+struct ChildCommand {
+    char name[80];
+    const char* tail;
+    uint8_t tail_length;
+};
+
+// The driver's tail is " NAME rest": the name up to the next blank, the rest (its
+// leading blank included) as the child's tail.
+ChildCommand read_child_command(const char* tail, uint8_t length) {
+    ChildCommand command{};
+    uint8_t i = 0;
+    while (i < length && tail[i] == ' ')
+        ++i;
+    uint8_t n = 0;
+    while (i < length && tail[i] != ' ' && n + 1u < sizeof command.name)
+        command.name[n++] = tail[i++];
+    command.tail = tail + i;
+    command.tail_length = static_cast<uint8_t>(length - i);
+    return command;
+}
+
+// Both hooks go in and come out with interrupts off, so that no tick or call sees a
+// half-written vector.
+void install_hooks() {
+    previous_dos_handler = get_interrupt_vector(dos_vector);
+    previous_timer_handler = get_interrupt_vector(timer_vector);
+    asm volatile("cli" ::: "memory");
+    set_own_interrupt_vector(dos_vector, get_time_hook);
+    set_own_interrupt_vector(timer_vector, timer_hook);
+    asm volatile("sti" ::: "memory");
+}
+
+void remove_hooks() {
+    asm volatile("cli" ::: "memory");
+    set_interrupt_vector(timer_vector, previous_timer_handler);
+    set_interrupt_vector(dos_vector, previous_dos_handler);
+    asm volatile("sti" ::: "memory");
+}
+
+void put_counts(bool started) {
+    put_text(output, "started ");
+    put_decimal(output, started);
+    end_line(output);
+    put_text(output, "get_time_calls ");
+    put_decimal(output, get_time_calls);
+    end_line(output);
+    put_text(output, "tick_calls");
+    for (uint16_t i = 0; i < used_tick_slots; ++i) {
+        put_character(output, ' ');
+        put_decimal(output, calls_per_tick[i]);
+    }
+    end_line(output);
+}
+
+// The text of every row of page 0 of a colour text mode, control characters as '?'.
+void put_screen() {
+    const uint8_t columns = peek_byte(0x40, 0x4A);
+    const uint8_t last_row = peek_byte(0x40, 0x84);
+    const uint8_t rows = last_row == 0 ? 25 : static_cast<uint8_t>(last_row + 1);
+    for (uint8_t row = 0; row < rows; ++row) {
+        put_text(output, "row ");
+        put_decimal(output, row + 1u);
+        put_text(output, " |");
+        for (uint8_t column = 0; column < columns; ++column) {
+            const uint8_t c =
+                peek_byte(0xB800, static_cast<uint16_t>((row * columns + column) * 2));
+            put_character(output, c < 0x20 ? '?' : static_cast<char>(c));
+        }
+        put_character(output, '|');
+        end_line(output);
+    }
+}
+
+} // namespace
+
+extern "C" void pendulix_main() {
+    char tail[127];
+    const uint8_t length = own_prefix_byte(0x80) < 127 ? own_prefix_byte(0x80) : 126;
+    for (uint8_t i = 0; i < length; ++i)
+        tail[i] = static_cast<char>(own_prefix_byte(static_cast<uint16_t>(0x81 + i)));
+    const ChildCommand command = read_child_command(tail, length);
+
+    shrink_own_memory(kept_paragraphs);
+    install_hooks();
+    const bool started = run_child(command.name, command.tail, command.tail_length);
+    remove_hooks();
+
+    output.handle = create_file("RESULT.TXT");
+    put_counts(started);
+    put_screen();
+    flush(output);
+    close_handle(output.handle);
+}

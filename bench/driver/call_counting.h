@@ -1,0 +1,25 @@
+#pragma once
+// The two handlers through which the bench driver watches a child program from outside:
+// one on int 21h that counts the child's Get Time calls (function 2Ch), and one on the
+// timer interrupt (08h) that, once the first such call has been made, notes at every
+// tick how many calls the tick interval before it held. Both run at interrupt or DOS
+// call time on the child's stack, reach their data only through CS, keep every register
+// and flag, and pass the entry on to the handler the vector held before.
+//
+// The driver fills in the previous handlers and points the vectors at the hooks with
+// interrupts off, and reads the counts only after it has put the vectors back.
+
+#include <stdint.h>
+
+// Interval slots: 2048 ticks are 112 seconds, more than any bench run lasts.
+constexpr uint16_t tick_slot_count = 2048;
+
+extern "C" {
+extern uint32_t previous_dos_handler;            // offset in the low half, segment in the high half
+extern uint32_t previous_timer_handler;          // likewise
+extern uint32_t get_time_calls;                  // Get Time calls since the hooks were put in place
+extern uint16_t used_tick_slots;                 // ticks noted in `calls_per_tick` so far
+extern uint16_t calls_per_tick[tick_slot_count]; // Get Time calls in each tick interval
+void get_time_hook();
+void timer_hook();
+}
