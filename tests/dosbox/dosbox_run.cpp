@@ -1,11 +1,10 @@
 #include "dosbox_run.h"
+#include "host_files.h"
 
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <thread>
 #include <vector>
 
@@ -16,29 +15,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string read_file(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    return bytes.str();
-}
-
-// A folder under the system's temporary folder that removes itself.
-struct ScratchFolder {
-    fs::path path;
-    ScratchFolder() {
-        std::string pattern = (fs::temp_directory_path() / "pendulix-dosbox-XXXXXX").string();
-        if (mkdtemp(pattern.data()) == nullptr) {
-            throw std::runtime_error("cannot make a temporary folder");
-        }
-        path = pattern;
-    }
-    ~ScratchFolder() {
-        std::error_code ignored;
-        fs::remove_all(path, ignored);
-    }
-};
 
 // The command line of DOSBox 0.74 for one driver command.
 std::vector<std::string> dosbox_command(const fs::path& folder, const std::string& driver_command) {
@@ -132,12 +108,12 @@ DosboxOutcome run_in_dosbox(const DosboxRequest& request, const std::string& pro
 
     DosboxOutcome outcome;
     outcome.finished_in_time = run_emulator(folder.path, request);
-    outcome.dosbox_log = read_file(folder.path / "dosbox.log");
+    outcome.dosbox_log = read_whole_file(folder.path / "dosbox.log");
     if (fs::exists(folder.path / "RESULT.TXT")) {
-        outcome.result = parse_driver_result(read_file(folder.path / "RESULT.TXT"));
+        outcome.result = parse_driver_result(read_whole_file(folder.path / "RESULT.TXT"));
     }
     if (fs::exists(folder.path / "CHILDOUT.TXT")) {
-        outcome.child_output = read_file(folder.path / "CHILDOUT.TXT");
+        outcome.child_output = read_whole_file(folder.path / "CHILDOUT.TXT");
     }
     return outcome;
 }

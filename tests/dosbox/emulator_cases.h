@@ -11,10 +11,18 @@
 
 template <typename Case> using OnEmulator = std::tuple<Emulator, Case>;
 
+// Both emulators, for a test whose only parameter is the emulator.
+inline auto each_emulator() {
+    return testing::Values(Emulator::dosbox, Emulator::dosbox_x);
+}
+
+inline std::string emulator_test_name(const testing::TestParamInfo<Emulator>& info) {
+    return emulator_name(info.param);
+}
+
 // The emulators crossed with every row of `cases`.
 template <typename Case, size_t count> auto on_each_emulator(const Case (&cases)[count]) {
-    return testing::Combine(testing::Values(Emulator::dosbox, Emulator::dosbox_x),
-                            testing::ValuesIn(cases));
+    return testing::Combine(each_emulator(), testing::ValuesIn(cases));
 }
 
 // A test name such as "DOSBoxX_Empty" from the emulator and the row's name.
