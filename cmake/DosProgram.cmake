@@ -8,6 +8,8 @@ set(DOS_CXX_FLAGS
     -ffreestanding -fno-exceptions -fno-rtti -fno-pic -fno-asynchronous-unwind-tables
     -fno-threadsafe-statics -fno-stack-protector -fno-unwind-tables
     -msoft-float -mno-red-zone
+    -ffunction-sections -fdata-sections -fomit-frame-pointer -fno-jump-tables
+    -mpreferred-stack-boundary=2 -mregparm=3
     -Wall -Wextra -Werror
     -I${CMAKE_SOURCE_DIR})
 set(DOS_ASM_FLAGS -m16 -I${CMAKE_SOURCE_DIR})
@@ -37,7 +39,7 @@ function(add_dos_program name output)
         list(APPEND objects ${object})
     endforeach()
     add_custom_command(OUTPUT ${CMAKE_CURRENT_BINARY_DIR}/${output}
-        COMMAND ld -m elf_i386 -nostdlib -T ${DOS_LINKER_SCRIPT}
+        COMMAND ld -m elf_i386 -nostdlib --gc-sections -T ${DOS_LINKER_SCRIPT}
                 -Map ${CMAKE_CURRENT_BINARY_DIR}/${name}.map
                 -o ${CMAKE_CURRENT_BINARY_DIR}/${output} ${objects}
         DEPENDS ${objects} ${DOS_LINKER_SCRIPT}

@@ -67,10 +67,7 @@ SamplingTotals sample_clock(int32_t start_reading, int64_t end_time, bool show_d
     int32_t previous = start_reading;
     int64_t day_start = 0;
     for (;;) {
-        int32_t latest;
-        do {
-            latest = read_dos_time();
-        } while (latest == previous);
+        const int32_t latest = read_dos_time_change(previous);
         int32_t difference = latest - previous;
         if (is_new_day(previous, latest)) {
             difference += hundredths_per_day;

@@ -11,6 +11,16 @@
 // checked nor rounded. Called back to back by the sampling loop, with interrupts on.
 int32_t read_dos_time();
 
+// The first DOS time of day that differs from `previous`, read with `read_dos_time`'s
+// conversion back to back and with nothing in between: the same as calling
+// `read_dos_time` until its result differs from `previous`, which is what the sampling
+// loop spins on. On DOS the spin compares the raw fields of Get Time (CX:DX) with those of
+// the reading before and converts only when they change; since the conversion is a
+// function of the fields, equal fields give an equal reading, and a changed field set
+// whose reading still equals `previous` is read past like any equal reading. Interrupts
+// stay as they are; the call returns only once the clock has changed.
+int32_t read_dos_time_change(int32_t previous);
+
 // The BIOS count of timer ticks since midnight (int 1Ah function 00h), CX * 65536 + DX.
 // The day-rollover flag is dropped, so a reading after midnight may be smaller than one
 // before it.

@@ -42,6 +42,16 @@ int32_t read_dos_time() {
     return reading;
 }
 
+// Each read costs the simulated time of one `read_dos_time` and is watched for a stall
+// alike, so a clock that cannot change ends the spin as it ends any other run.
+int32_t read_dos_time_change(int32_t previous) {
+    int32_t reading;
+    do {
+        reading = read_dos_time();
+    } while (reading == previous);
+    return reading;
+}
+
 int32_t read_bios_ticks() {
     log_simulated_call("ticks");
     spend_simulated_time(machine().config.read_bios_ticks_ns);
