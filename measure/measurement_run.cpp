@@ -37,10 +37,17 @@ int32_t wait_for_clock_edge() {
     return reading;
 }
 
-void show_difference(int32_t latest, int32_t previous, int32_t difference) {
+// The seconds within the minute of a reading, as the live line shows them.
+double seconds_in_minute(int32_t reading) {
+    return double_from_quotient(reading % hundredths_per_minute, hundredths_per_second);
+}
+
+// The previous reading's seconds are the latest ones of the line before, so the caller
+// keeps them rather than dividing again.
+void show_difference(double latest_seconds, double previous_seconds, int32_t difference) {
     const double values[3] = {
-        double_from_quotient(latest % hundredths_per_minute, hundredths_per_second),
-        double_from_quotient(previous % hundredths_per_minute, hundredths_per_second),
+        latest_seconds,
+        previous_seconds,
         double_from_quotient(difference, hundredths_per_second),
     };
     const FieldText text = format_fields(difference_pattern, values, 3);
@@ -65,6 +72,7 @@ struct SamplingTotals {
 SamplingTotals sample_clock(int32_t start_reading, int64_t end_time, bool show_differences) {
     SamplingTotals totals = {0, 0, 0};
     int32_t previous = start_reading;
+    double previous_seconds = show_differences ? seconds_in_minute(start_reading) : 0;
     int64_t day_start = 0;
     for (;;) {
         const int32_t latest = read_dos_time_change(previous);
@@ -74,8 +82,11 @@ SamplingTotals sample_clock(int32_t start_reading, int64_t end_time, bool show_d
             day_start += hundredths_per_day;
             ++totals.midnights;
         }
-        if (show_differences)
-            show_difference(latest, previous, difference);
+        if (show_differences) {
+            const double latest_seconds = seconds_in_minute(latest);
+            show_difference(latest_seconds, previous_seconds, difference);
+            previous_seconds = latest_seconds;
+        }
         totals.difference_sum = wrapping_add(totals.difference_sum, difference);
         previous = latest;
         totals.value_count = wrapping_add(totals.value_count, 1);

@@ -1,0 +1,105 @@
+// DPROFILE.COM: the emulated instructions each stage of the live line costs on DOS.
+// Each stage runs `repetitions` times between two BIOS tick edges; under DOSBox with
+// `cycles=fixed N` a tick is N * 1000 / 18.2065 instructions, so run-bench --profile
+// turns the ticks written here into instructions per call. One line per stage on
+// standard output: "stage NAME TICKS REPETITIONS".
+
+#include "console/decimal_digits.h"
+#include "console/exact_double.h"
+#include "console/field_pattern.h"
+#include "console/text_console.h"
+#include "platform/standard_output.h"
+
+#include <stdint.h>
+
+namespace {
+
+constexpr uint16_t repetitions = 2000;
+const char difference_pattern[] = "##.## - ##.## = ##.##";
+
+uint16_t bios_tick_low() {
+    uint16_t ticks;
+    asm volatile("pushw %%es\n\tpushw $0x40\n\tpopw %%es\n\tmovw %%es:0x6C, %0\n\tpopw %%es"
+                 : "=r"(ticks));
+    return ticks;
+}
+
+uint16_t next_tick_edge() {
+    const uint16_t start = bios_tick_low();
+    uint16_t now;
+    do {
+        now = bios_tick_low();
+    } while (now == start);
+    return now;
+}
+
+void write_number(uint32_t value) {
+    char digits[10];
+    uint8_t count = 0;
+    do {
+        digits[count++] = static_cast<char>('0' + value % 10);
+        value /= 10;
+    } while (value != 0);
+    char text[10];
+    for (uint8_t i = 0; i < count; ++i)
+        text[i] = digits[count - 1 - i];
+    standard_output_write(text, count);
+}
+
+void report(const char* name, uint16_t name_length, uint16_t ticks) {
+    standard_output_write("stage ", 6);
+    standard_output_write(name, name_length);
+    standard_output_write(" ", 1);
+    write_number(ticks);
+    standard_output_write(" ", 1);
+    write_number(repetitions);
+    standard_output_write("\r\n", 2);
+}
+
+volatile int32_t sink_readings[3] = {3093011, 3093005, 6};
+double values[3];
+volatile uint16_t sink_length;
+
+void make_values() {
+    values[0] = double_from_quotient(sink_readings[0] % 6000, 100);
+    values[1] = double_from_quotient(sink_readings[1] % 6000, 100);
+    values[2] = double_from_quotient(sink_readings[2], 100);
+}
+
+void format_values() {
+    sink_length = format_fields(difference_pattern, values, 3).length;
+}
+
+void write_line() {
+    const FieldText text = format_fields(difference_pattern, values, 3);
+    set_cursor_column(11);
+    write_text(text.chars, text.length, false);
+}
+
+volatile uint8_t sink_digit_count;
+
+void three_decimal_digits() {
+    for (uint8_t i = 0; i < 3; ++i)
+        sink_digit_count = decimal_digits(values[i]).digit_count;
+}
+
+void nothing() {}
+
+template <uint16_t N> void time_stage(const char (&name)[N], void (*stage)()) {
+    const uint16_t start = next_tick_edge();
+    for (uint16_t i = 0; i < repetitions; ++i)
+        stage();
+    report(name, N - 1, static_cast<uint16_t>(bios_tick_low() - start));
+}
+
+} // namespace
+
+extern "C" void pendulix_main() {
+    set_text_window(6, 6);
+    make_values();
+    time_stage("empty", nothing);
+    time_stage("three_quotients", make_values);
+    time_stage("three_decimal_digits", three_decimal_digits);
+    time_stage("format_fields", format_values);
+    time_stage("format_and_write", write_line);
+}
