@@ -2,14 +2,20 @@
 # 16-bit real-mode code and linked into flat .COM images at offset 100h. Floating point is
 # soft and libgcc is not linked, so any floating-point operation or other helper call
 # (64-bit division, for one) fails the link.
+#
+# Size matters more than anything but the sampling spin (which is assembly): the code is
+# optimised for size over the whole program at link time, sections nothing refers to are
+# dropped, and calls pass up to three arguments in registers with the callee popping the
+# rest. The assembly entry points take and pass no arguments, so the convention reaches
+# only compiled code.
 
 set(DOS_CXX_FLAGS
-    -m16 -march=i386 -Os -std=c++17
+    -m16 -march=i386 -Oz -flto -std=c++17
     -ffreestanding -fno-exceptions -fno-rtti -fno-pic -fno-asynchronous-unwind-tables
     -fno-threadsafe-statics -fno-stack-protector -fno-unwind-tables
     -msoft-float -mno-red-zone
     -ffunction-sections -fdata-sections -fomit-frame-pointer -fno-jump-tables
-    -mpreferred-stack-boundary=2 -mregparm=3
+    -mpreferred-stack-boundary=2 -mregparm=3 -mrtd
     -Wall -Wextra -Werror
     -I${CMAKE_SOURCE_DIR})
 set(DOS_ASM_FLAGS -m16 -I${CMAKE_SOURCE_DIR})
@@ -39,8 +45,9 @@ function(add_dos_program name output)
         list(APPEND objects ${object})
     endforeach()
     add_custom_command(OUTPUT ${CMAKE_CURRENT_BINARY_DIR}/${output}
-        COMMAND ld -m elf_i386 -nostdlib --gc-sections -T ${DOS_LINKER_SCRIPT}
-                -Map ${CMAKE_CURRENT_BINARY_DIR}/${name}.map
+        COMMAND ${CMAKE_CXX_COMPILER} ${DOS_CXX_FLAGS} -nostdlib -nostartfiles -static
+                -Wl,--gc-sections -Wl,-T,${DOS_LINKER_SCRIPT}
+                -Wl,-Map,${CMAKE_CURRENT_BINARY_DIR}/${name}.map
                 -o ${CMAKE_CURRENT_BINARY_DIR}/${output} ${objects}
         DEPENDS ${objects} ${DOS_LINKER_SCRIPT}
         COMMENT "DOS: linking ${output}"
