@@ -55,3 +55,31 @@ function(add_dos_program name output)
     add_custom_target(${name} ALL DEPENDS ${CMAKE_CURRENT_BINARY_DIR}/${output})
 endfunction()
 
+
+# pack_dos_program(NAME OUTPUT IMAGE): OUTPUT in this folder of the build tree is IMAGE
+# (a .COM image made by add_dos_program in the same folder) compressed by com_pack behind
+# the unpacking start-up code of dos/packer/unpack_stub.S, which restores the image at
+# offset 100h and enters it there. Code, data and addresses of the running program are
+# those of IMAGE; only the file is smaller.
+function(pack_dos_program name output image)
+    set(folder ${CMAKE_CURRENT_BINARY_DIR}/pack/${name})
+    set(packer ${CMAKE_SOURCE_DIR}/dos/packer)
+    add_custom_command(OUTPUT ${folder}/payload.lz ${folder}/pack_settings.inc
+        COMMAND ${CMAKE_COMMAND} -E make_directory ${folder}
+        COMMAND $<TARGET_FILE:com_pack> ${image} ${folder}/payload.lz ${folder}/pack_settings.inc
+        DEPENDS com_pack ${image}
+        COMMENT "DOS: packing ${output}"
+        VERBATIM)
+    add_custom_command(OUTPUT ${folder}/unpack_stub.o
+        COMMAND ${CMAKE_CXX_COMPILER} ${DOS_ASM_FLAGS} -Wa,-I${folder}
+                -c ${packer}/unpack_stub.S -o ${folder}/unpack_stub.o
+        DEPENDS ${packer}/unpack_stub.S ${folder}/payload.lz ${folder}/pack_settings.inc
+        VERBATIM)
+    add_custom_command(OUTPUT ${CMAKE_CURRENT_BINARY_DIR}/${output}
+        COMMAND ld -m elf_i386 -nostdlib -T ${packer}/packed_com.ld
+                -o ${CMAKE_CURRENT_BINARY_DIR}/${output} ${folder}/unpack_stub.o
+        DEPENDS ${folder}/unpack_stub.o ${packer}/packed_com.ld
+        COMMENT "DOS: linking ${output}"
+        VERBATIM)
+    add_custom_target(${name} ALL DEPENDS ${CMAKE_CURRENT_BINARY_DIR}/${output})
+endfunction()
