@@ -58,6 +58,7 @@ __attribute__((section(".data"))) bool video_started = false;
 __attribute__((section(".data"))) uint16_t start_cursor_shape = 0;
 
 uint8_t screen_columns;
+uint8_t screen_rows;
 
 void set_cursor_shape(uint16_t shape) {
     VideoRegisters registers{0x0100, 0, shape, 0};
@@ -90,16 +91,30 @@ ScreenSize video_start() {
     video_started = true;
     set_cursor_shape(hidden_cursor_shape);
     screen_columns = static_cast<uint8_t>(mode.ax >> 8);
+    screen_rows = rows;
     return ScreenSize{screen_columns, rows};
 }
 
+// The write-string function moves a cursor as teletype output does, so a string that
+// ends in the screen's last cell would scroll the whole screen up. That one character is
+// written with "write character and attribute at cursor" instead, which moves nothing.
 void video_write(uint8_t row, uint8_t column, const char* text, uint8_t length) {
     if (length == 0)
         return;
-    VideoRegisters registers{
-        0x1300, light_grey_on_black, length,
-        high_low(static_cast<uint8_t>(row - 1), static_cast<uint8_t>(column - 1))};
-    call_video_bios(registers, segment_offset(text));
+    const bool reaches_last_cell = row == screen_rows && column - 1 + length == screen_columns;
+    const uint8_t string_length = static_cast<uint8_t>(length - (reaches_last_cell ? 1 : 0));
+    const uint16_t position =
+        high_low(static_cast<uint8_t>(row - 1), static_cast<uint8_t>(column - 1));
+    if (string_length != 0) {
+        VideoRegisters registers{0x1300, light_grey_on_black, string_length, position};
+        call_video_bios(registers, segment_offset(text));
+    }
+    if (reaches_last_cell) {
+        video_place_cursor(row, screen_columns);
+        VideoRegisters registers{high_low(0x09, static_cast<uint8_t>(text[length - 1])),
+                                 light_grey_on_black, 1, 0};
+        call_video_bios(registers);
+    }
 }
 
 void video_blank_rows(uint8_t top, uint8_t bottom) {

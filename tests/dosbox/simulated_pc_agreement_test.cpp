@@ -1,0 +1,153 @@
+// The simulated PC stands in for the real one in every flow test, so the program must
+// leave the same text behind on both: the same rows where the clock's own figures are
+// masked, and counts that agree within the rate differences of the two machines.
+
+#include "dosbox_run.h"
+#include "report_text.h"
+#include "screen_expectations.h"
+
+#include "sim/simulated_output.h"
+#include "sim/simulated_program.h"
+#include "sim/simulated_screen.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <regex>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct AgreementCase {
+    const char* name;
+    const char* driver_options; // what the real run needs of the test driver
+    const char* tail;
+    uint8_t columns;
+    uint8_t rows;
+    bool redirected;
+    bool rtc_enabled;
+};
+
+void PrintTo(const AgreementCase& c, std::ostream* out) {
+    *out << c.name << " \"" << c.tail << "\"";
+}
+
+std::string trimmed(std::string text) {
+    text.erase(text.find_last_not_of(' ') + 1);
+    return text;
+}
+
+// Every digit becomes '#', and so does the hexadecimal address of a run-time error: the
+// two machines' clocks and load addresses differ, the text around them may not.
+std::string masked_digits(std::string text) {
+    text = std::regex_replace(text, std::regex("address [0-9A-F]{4}:[0-9A-F]{4}"),
+                              "address ####:####");
+    for (char& c : text)
+        if (c >= '0' && c <= '9')
+            c = '#';
+    return text;
+}
+
+// The live line's place on row 6: columns 11 to 31.
+constexpr size_t live_line_start = 10;
+constexpr size_t live_line_length = 21;
+
+bool holds_live_line(const std::string& row) {
+    return row.size() >= live_line_start + live_line_length &&
+           is_consistent_difference_text(row.substr(live_line_start, live_line_length));
+}
+
+// A row without the live line, whose last step depends on where each machine's clock
+// stood when the run began.
+std::string without_live_line(std::string row) {
+    row.resize(std::max(row.size(), live_line_start + live_line_length), ' ');
+    row.replace(live_line_start, live_line_length, live_line_length, '.');
+    return trimmed(row);
+}
+
+SimulatedProgramSetup simulated_setup(const AgreementCase& c) {
+    SimulatedProgramSetup setup;
+    setup.screen.columns = c.columns;
+    setup.screen.rows = c.rows;
+    setup.output_is_console = !c.redirected;
+    setup.command_tail = c.tail;
+    if (c.rtc_enabled)
+        setup.pc.rtc_rate = {1024, 1};
+    return setup;
+}
+
+std::vector<std::string> simulated_rows(uint8_t rows) {
+    std::vector<std::string> text;
+    for (uint8_t row = 1; row <= rows; ++row)
+        text.push_back(trimmed(simulated_screen_row(row)));
+    return text;
+}
+
+// The counts of the report lines that both machines must reproduce closely.
+void expect_counts_agree(const std::string& real, const std::string& simulated) {
+    const CountLineKind kinds[] = {values_line(5),  dos_ticks_line, timer_line,
+                                   user_timer_line, alarm_line,     rtc_line};
+    for (const CountLineKind& kind : kinds) {
+        const auto real_line = find_count_line(real, kind);
+        const auto simulated_line = find_count_line(simulated, kind);
+        ASSERT_TRUE(real_line && simulated_line) << kind.label;
+        // A tick of edge or a 70h request at either end of the window may fall either way.
+        EXPECT_NEAR(real_line->count, simulated_line->count, 1 + real_line->count / 1000)
+            << kind.label;
+    }
+}
+
+class SimulatedPcAgreement : public testing::TestWithParam<AgreementCase> {};
+
+TEST_P(SimulatedPcAgreement, SameTextAsTheRealProgram) {
+    const AgreementCase& c = GetParam();
+    const DosboxOutcome real = run_in_dosbox({Emulator::dosbox, c.driver_options, c.tail, 40});
+    ASSERT_TRUE(real.finished_in_time && real.result) << describe(real);
+    const SimulatedProgramEnd end = run_simulated_program(simulated_setup(c));
+    EXPECT_EQ(end.exit_status, real.result->return_code);
+
+    if (c.redirected) {
+        const std::string& simulated = simulated_output_bytes();
+        EXPECT_EQ(masked_digits(simulated), masked_digits(real.child_output));
+        if (!end.run_time_error)
+            expect_counts_agree(real.child_output, simulated);
+        return;
+    }
+    const std::vector<std::string> simulated = simulated_rows(c.rows);
+    ASSERT_EQ(simulated.size(), real.result->rows.size());
+    for (int row = 1; row <= c.rows; ++row) {
+        const std::string real_row = trimmed_row(*real.result, row);
+        const std::string& simulated_row = simulated[row - 1];
+        if (holds_live_line(real_row)) {
+            // Where the live line stands (row 6, or higher after the report scrolled) the
+            // last step depends on where each machine's clock stood when the run began.
+            EXPECT_TRUE(holds_live_line(simulated_row)) << simulated_row;
+            EXPECT_EQ(masked_digits(without_live_line(simulated_row)),
+                      masked_digits(without_live_line(real_row)))
+                << "row " << row;
+        } else {
+            EXPECT_EQ(masked_digits(simulated_row), masked_digits(real_row)) << "row " << row;
+        }
+    }
+    std::string simulated_text;
+    for (const std::string& row : simulated)
+        simulated_text += row + std::string(c.columns - row.size(), ' ');
+    expect_counts_agree(screen_text(*real.result), simulated_text);
+}
+
+const AgreementCase agreement_cases[] = {
+    {"LiveLineWithClock", "R", " 5", 80, 25, false, true},
+    {"Blanked", "", " 5 blank", 80, 25, false, false},
+    {"FortyColumns", "W", " 5", 40, 25, false, false},
+    {"FiftyRows", "LR", " 5 Blanked", 80, 50, false, true},
+    {"RedirectedBlanked", "O", " 5 blank", 80, 25, true, false},
+    {"RedirectedOverflow", "O", " 3000000000", 80, 25, true, false},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, SimulatedPcAgreement, testing::ValuesIn(agreement_cases),
+                         [](const testing::TestParamInfo<AgreementCase>& info) {
+                             return std::string(info.param.name);
+                         });
+
+} // namespace
