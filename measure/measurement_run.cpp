@@ -72,7 +72,7 @@ struct SamplingTotals {
 SamplingTotals sample_clock(int32_t start_reading, int64_t end_time, bool show_differences) {
     SamplingTotals totals = {0, 0, 0};
     int32_t previous = start_reading;
-    double previous_seconds = show_differences ? seconds_in_minute(start_reading) : 0;
+    double previous_seconds = seconds_in_minute(start_reading);
     int64_t day_start = 0;
     for (;;) {
         const int32_t latest = read_dos_time_change(previous);
