@@ -56,12 +56,13 @@ function(add_dos_program name output)
 endfunction()
 
 
-# pack_dos_program(NAME OUTPUT IMAGE): OUTPUT in this folder of the build tree is IMAGE
-# (a .COM image made by add_dos_program in the same folder) compressed by com_pack behind
+# pack_dos_program(NAME OUTPUT IMAGE_TARGET IMAGE): OUTPUT in this folder of the build tree
+# is IMAGE (the .COM image that add_dos_program's IMAGE_TARGET makes in the same folder)
+# compressed by com_pack behind
 # the unpacking start-up code of dos/packer/unpack_stub.S, which restores the image at
 # offset 100h and enters it there. Code, data and addresses of the running program are
 # those of IMAGE; only the file is smaller.
-function(pack_dos_program name output image)
+function(pack_dos_program name output image_target image)
     set(folder ${CMAKE_CURRENT_BINARY_DIR}/pack/${name})
     set(packer ${CMAKE_SOURCE_DIR}/dos/packer)
     add_custom_command(OUTPUT ${folder}/payload.lz ${folder}/pack_settings.inc
@@ -82,4 +83,7 @@ function(pack_dos_program name output image)
         COMMENT "DOS: linking ${output}"
         VERBATIM)
     add_custom_target(${name} ALL DEPENDS ${CMAKE_CURRENT_BINARY_DIR}/${output})
+    # The image's own target makes it first; without this both targets would run its link
+    # at the same time in a parallel build.
+    add_dependencies(${name} ${image_target})
 endfunction()

@@ -92,8 +92,9 @@ void expect_counts_agree(const std::string& real, const std::string& simulated) 
         const auto real_line = find_count_line(real, kind);
         const auto simulated_line = find_count_line(simulated, kind);
         ASSERT_TRUE(real_line && simulated_line) << kind.label;
-        // A tick of edge or a 70h request at either end of the window may fall either way.
-        EXPECT_NEAR(real_line->count, simulated_line->count, 1 + real_line->count / 1000)
+        // Either run may last one BIOS tick longer than the other: a count may differ by
+        // what one tick brings, 1 through 08h and 1Ch, about 56 through 70h at 1024 a second.
+        EXPECT_NEAR(real_line->count, simulated_line->count, 1 + real_line->count / 80)
             << kind.label;
     }
 }
