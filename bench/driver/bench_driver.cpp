@@ -12,7 +12,8 @@
 //   row NN |text of that screen row|
 
 #include "call_counting.h"
-#include "dos_services.h"
+#include "harness/dos_calls.h"
+#include "harness/far_memory.h"
 
 #include <stdint.h>
 
@@ -85,18 +86,18 @@ ChildCommand read_child_command(const char* tail, uint8_t length) {
 // Both hooks go in and come out with interrupts off, so that no tick or call sees a
 // half-written vector.
 void install_hooks() {
-    previous_dos_handler = get_interrupt_vector(dos_vector);
-    previous_timer_handler = get_interrupt_vector(timer_vector);
+    previous_dos_handler = dos_get_interrupt_vector(dos_vector);
+    previous_timer_handler = dos_get_interrupt_vector(timer_vector);
     asm volatile("cli" ::: "memory");
-    set_own_interrupt_vector(dos_vector, get_time_hook);
-    set_own_interrupt_vector(timer_vector, timer_hook);
+    dos_point_vector_at(dos_vector, get_time_hook);
+    dos_point_vector_at(timer_vector, timer_hook);
     asm volatile("sti" ::: "memory");
 }
 
 void remove_hooks() {
     asm volatile("cli" ::: "memory");
-    set_interrupt_vector(timer_vector, previous_timer_handler);
-    set_interrupt_vector(dos_vector, previous_dos_handler);
+    dos_set_interrupt_vector(timer_vector, previous_timer_handler);
+    dos_set_interrupt_vector(dos_vector, previous_dos_handler);
     asm volatile("sti" ::: "memory");
 }
 
@@ -138,9 +139,10 @@ void put_screen() {
 
 extern "C" void pendulix_main() {
     char tail[127];
-    const uint8_t length = own_prefix_byte(0x80) < 127 ? own_prefix_byte(0x80) : 126;
+    const uint8_t length =
+        peek_byte(own_segment(), 0x80) < 127 ? peek_byte(own_segment(), 0x80) : 126;
     for (uint8_t i = 0; i < length; ++i)
-        tail[i] = static_cast<char>(own_prefix_byte(static_cast<uint16_t>(0x81 + i)));
+        tail[i] = static_cast<char>(peek_byte(own_segment(), static_cast<uint16_t>(0x81 + i)));
     const ChildCommand command = read_child_command(tail, length);
 
     shrink_own_memory(kept_paragraphs);

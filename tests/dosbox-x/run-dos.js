@@ -7,8 +7,8 @@
 //
 // Every file under DIR is put on drive C:, the emulator boots with a fixed cycle count,
 // the normal core and no sound, and its start-up batch runs the command line at the C:
-// prompt and then writes a marker file. When the marker shows up on the emulated drive,
-// every file the command created or changed is copied back into DIR and the emulator is
+// prompt, then writes a marker file and echoes an end line. When the end line shows on the
+// emulator's console (or, as a fallback, the marker on the emulated drive), every file the command created or changed is copied back into DIR and the emulator is
 // ended. The words after "--" form the command line exactly as typed at the prompt, so
 // "PROG TAIL > OUT.TXT" redirects PROG's standard output into DIR/OUT.TXT. Settings of
 // FILE (a DOSBox configuration) are merged over the base ones, except the cycle count,
@@ -17,7 +17,8 @@
 //
 // Exit status: 0 when the command finished; 1 when the emulator failed or the command did
 // not finish within the timeout (what the command had written by then is still copied
-// back); 2 for a wrong command line. Every failure prints one line on standard error.
+// back); 2 for a wrong command line; 3 when the emulator itself crashed (nothing is copied
+// back then). Every failure prints one line on standard error.
 "use strict";
 
 const fs = require("fs");
@@ -25,8 +26,15 @@ const path = require("path");
 
 const EXIT_FAILED = 1;
 const EXIT_USAGE = 2;
+// The WebAssembly emulator crashed inside its own code (it throws a RuntimeError from
+// outside any of our calls, now and then under heavy host load). Nothing is copied back.
+const EXIT_EMULATOR_CRASHED = 3;
 const MARKER = "RUNDOS.END";
-const POLL_INTERVAL_MS = 50;
+// The line the start-up batch echoes once the command has ended.
+const END_LINE = "RUNDOS-COMMAND-ENDED";
+// The drive is listed only now and then as a fallback: listing it while the emulated
+// program writes files now and again crashed the WebAssembly DOSBox-X under load.
+const POLL_INTERVAL_MS = 2000;
 const COPY_BACK_LIMIT_MS = 10000;
 const EXIT_LIMIT_MS = 5000;
 const USAGE =
@@ -143,7 +151,8 @@ function renderConf(conf, command) {
         for (const [key, value] of settings)
             lines.push(`${key}=${value}`);
     }
-    lines.push("[autoexec]", "mount c .", "c:", ...conf.autoexec, command, `echo done>${MARKER}`);
+    lines.push("[autoexec]", "mount c .", "c:", ...conf.autoexec, command, `echo done>${MARKER}`,
+               `echo ${END_LINE}`);
     return lines.join("\n") + "\n";
 }
 
@@ -215,6 +224,10 @@ async function startEmulator(options, confText, originals) {
         init.push({path : relative, contents});
     const start = options.emulator === "dosbox-x" ? emulators.dosboxXNode : emulators.dosboxNode;
     const ci = await start.call(emulators, init);
+    ci.consoleText = "";
+    ci.events().onStdout((message) => {
+        ci.consoleText = (ci.consoleText + message).slice(-4096);
+    });
     if (options.verbose) {
         ci.events().onStdout((message) => process.stderr.write(message));
         ci.events().onMessage((type, ...args) =>
@@ -223,13 +236,27 @@ async function startEmulator(options, confText, originals) {
     return ci;
 }
 
-// Polls the drive's tree until the marker appears; true when it did before the deadline.
+// True once the console shows the end line on a line of its own (not the echoed
+// command that prints it).
+function consoleShowsEnd(text) {
+    return new RegExp(`(^|[\\r\\n])${END_LINE}[\\r\\n]`).test(text);
+}
+
+// Waits until the console shows the end line, or, as a fallback, the drive's tree holds
+// the marker; true when either came before the deadline.
 async function waitForMarker(ci, deadline) {
+    let nextListing = Date.now() + POLL_INTERVAL_MS;
     while (Date.now() < deadline) {
-        const tree = await withLimit(ci.fsTree(), Math.max(deadline - Date.now(), 1), "listing C:");
-        if (treeFiles(tree).includes(MARKER))
+        if (consoleShowsEnd(ci.consoleText))
             return true;
-        await sleep(POLL_INTERVAL_MS);
+        if (Date.now() >= nextListing) {
+            const tree =
+                await withLimit(ci.fsTree(), Math.max(deadline - Date.now(), 1), "listing C:");
+            if (treeFiles(tree).includes(MARKER))
+                return true;
+            nextListing = Date.now() + POLL_INTERVAL_MS;
+        }
+        await sleep(20);
     }
     return false;
 }
@@ -279,6 +306,10 @@ async function run(options) {
 }
 
 async function main() {
+    process.on("uncaughtException", (error) => {
+        process.stderr.write(`run-dos: the emulator crashed: ${error.name}: ${error.message}\n`);
+        process.exit(EXIT_EMULATOR_CRASHED);
+    });
     let options;
     try {
         options = parseArguments(process.argv.slice(2));
@@ -305,5 +336,6 @@ module.exports = {
     mergeConf,
     runConf,
     renderConf,
+    consoleShowsEnd,
     treeFiles
 };

@@ -46,8 +46,19 @@ describe("configuration", () => {
         const text = runDos.renderConf(runDos.baseConf("500"), "PROG 7 > OUT.TXT");
         const batch = text.slice(text.indexOf("[autoexec]\n") + "[autoexec]\n".length);
         assert.deepEqual(batch.trim().split("\n"),
-                         [ "mount c .", "c:", "PROG 7 > OUT.TXT", "echo done>RUNDOS.END" ]);
+                         [
+                             "mount c .", "c:", "PROG 7 > OUT.TXT", "echo done>RUNDOS.END",
+                             "echo RUNDOS-COMMAND-ENDED"
+                         ]);
     });
+
+    test("the end shows on the console only as a line of its own, not as the echoed command",
+         () => {
+             assert.ok(!runDos.consoleShowsEnd("C:\\>echo RUNDOS-COMMAND-ENDED\r\n"));
+             assert.ok(runDos.consoleShowsEnd(
+                 "C:\\>echo RUNDOS-COMMAND-ENDED\r\nRUNDOS-COMMAND-ENDED\r\n"));
+             assert.ok(!runDos.consoleShowsEnd("RUNDOS-COMMAND-ENDED"));
+         });
 
     test("extra settings replace or join the base ones and extra start-up lines run first", () => {
         const conf = runDos.runConf(
@@ -61,7 +72,7 @@ describe("configuration", () => {
         assert.equal(conf.sections.get("mixer").get("nosound"), "true");
         const text = runDos.renderConf(conf, "PROG");
         assert.match(text,
-                     /^c:\necho one> A\.TXT\necho two> B\.TXT\nPROG\necho done>RUNDOS\.END\n$/m);
+                     /^c:\necho one> A\.TXT\necho two> B\.TXT\nPROG\necho done>RUNDOS\.END\n/m);
     });
 
     test("the cycles of the command line win over those of the extra settings", () => {

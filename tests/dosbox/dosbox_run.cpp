@@ -45,10 +45,10 @@ std::vector<std::string> dosbox_x_command(const fs::path& folder, const std::str
             driver_command};
 }
 
-// Runs `command` in `folder` with its output in dosbox.log there; false if it had to be
-// stopped at the deadline or did not end normally.
-bool run_command(const fs::path& folder, const std::vector<std::string>& command,
-                 int deadline_seconds) {
+// Runs `command` in `folder` with its output in dosbox.log there. Returns its exit status,
+// or -1 when it had to be stopped at the deadline or did not end normally.
+int run_command(const fs::path& folder, const std::vector<std::string>& command,
+                int deadline_seconds) {
     std::vector<char*> words;
     for (const std::string& word : command) {
         words.push_back(const_cast<char*>(word.c_str()));
@@ -73,12 +73,18 @@ bool run_command(const fs::path& folder, const std::vector<std::string>& command
         if (std::chrono::steady_clock::now() > deadline) {
             kill(child, SIGKILL);
             waitpid(child, &status, 0);
-            return false;
+            return -1;
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
+
+// The DOSBox-X runner's exit status when the WebAssembly emulator itself crashed (a
+// RuntimeError inside its own code), which it does now and then under heavy host load
+// after the DOS program has done its work. Nothing is copied back then, so the folder is
+// as it was before the run and the run can simply be made again.
+constexpr int emulator_crashed = 3;
 
 // Runs the emulator of `request` on `folder`; false if it was stopped at the time limit.
 bool run_emulator(const fs::path& folder, const DosboxRequest& request) {
@@ -86,12 +92,17 @@ bool run_emulator(const fs::path& folder, const DosboxRequest& request) {
         "TESTDRV " + request.driver_options + ":" + request.child_tail;
     if (request.emulator == Emulator::dosbox) {
         return run_command(folder, dosbox_command(folder, driver_command),
-                           request.time_limit_seconds);
+                           request.time_limit_seconds) == 0;
     }
     // The runner's own limit comes first; the margin covers Node's start and the copy back.
     constexpr int runner_margin_seconds = 20;
-    return run_command(folder, dosbox_x_command(folder, driver_command, request.time_limit_seconds),
-                       request.time_limit_seconds + runner_margin_seconds);
+    const auto command = dosbox_x_command(folder, driver_command, request.time_limit_seconds);
+    int status = run_command(folder, command, request.time_limit_seconds + runner_margin_seconds);
+    if (status == emulator_crashed) {
+        fs::rename(folder / "dosbox.log", folder / "crashed.log");
+        status = run_command(folder, command, request.time_limit_seconds + runner_margin_seconds);
+    }
+    return status == 0;
 }
 
 } // namespace

@@ -1,6 +1,6 @@
 #include "bios_screen.h"
 
-#include "far_memory.h"
+#include "harness/far_memory.h"
 
 namespace {
 

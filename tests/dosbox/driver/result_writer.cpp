@@ -1,6 +1,6 @@
 #include "result_writer.h"
 
-#include "dos_calls.h"
+#include "harness/dos_calls.h"
 
 void flush_result(ResultWriter& writer) {
     write_handle(writer.handle, writer.buffer, writer.used);

@@ -2,9 +2,9 @@
 // a test needs to know about the run to RESULT.TXT.
 
 #include "bios_screen.h"
-#include "dos_calls.h"
 #include "driver_options.h"
-#include "far_memory.h"
+#include "harness/dos_calls.h"
+#include "harness/far_memory.h"
 #include "key_feeder.h"
 #include "result_writer.h"
 #include "rtc_periodic.h"

@@ -1,6 +1,6 @@
-#include "dos_calls.h"
+#include "harness/dos_calls.h"
 
-#include "far_memory.h"
+#include "harness/far_memory.h"
 
 extern "C" {
 // The stack pointer across EXEC, which early DOS versions do not preserve.
@@ -114,4 +114,32 @@ uint16_t child_return_code() {
     Registers r{0x4D00, 0, 0, 0};
     call_dos(r);
     return r.ax;
+}
+
+uint32_t dos_get_interrupt_vector(uint8_t vector) {
+    uint16_t segment;
+    uint16_t offset;
+    asm volatile("pushw %%es\n\t"
+                 "int $0x21\n\t"
+                 "movw %%es, %0\n\t"
+                 "popw %%es"
+                 : "=r"(segment), "=b"(offset)
+                 : "a"(static_cast<uint16_t>(0x3500 | vector)));
+    return static_cast<uint32_t>(segment) << 16 | offset;
+}
+
+void dos_set_interrupt_vector(uint8_t vector, uint32_t handler) {
+    asm volatile("pushw %%ds\n\t"
+                 "movw %%cx, %%ds\n\t"
+                 "int $0x21\n\t"
+                 "popw %%ds"
+                 :
+                 : "a"(static_cast<uint16_t>(0x2500 | vector)),
+                   "c"(static_cast<uint16_t>(handler >> 16)), "d"(static_cast<uint16_t>(handler))
+                 : "memory");
+}
+
+void dos_point_vector_at(uint8_t vector, void (*handler)()) {
+    dos_set_interrupt_vector(vector, static_cast<uint32_t>(own_segment()) << 16 |
+                                         offset_of(reinterpret_cast<const void*>(handler)));
 }
