@@ -14,6 +14,7 @@
 #include "call_counting.h"
 #include "harness/dos_calls.h"
 #include "harness/far_memory.h"
+#include "harness/result_writer.h"
 
 #include <stdint.h>
 
@@ -23,44 +24,7 @@ constexpr uint16_t kept_paragraphs = 0x1000; // the whole 64 KB segment, stack i
 constexpr uint8_t dos_vector = 0x21;
 constexpr uint8_t timer_vector = 0x08;
 
-struct Output {
-    uint16_t handle;
-    uint16_t used;
-    char bytes[512];
-};
-
-Output output;
-
-void flush(Output& out) {
-    write_handle(out.handle, out.bytes, out.used);
-    out.used = 0;
-}
-
-void put_character(Output& out, char c) {
-    if (out.used == sizeof out.bytes)
-        flush(out);
-    out.bytes[out.used++] = c;
-}
-
-void put_text(Output& out, const char* text) {
-    while (*text)
-        put_character(out, *text++);
-}
-
-void put_decimal(Output& out, uint32_t value) {
-    char digits[10];
-    uint8_t count = 0;
-    do {
-        digits[count++] = static_cast<char>('0' + value % 10);
-        value /= 10;
-    } while (value != 0);
-    while (count > 0)
-        put_character(out, digits[--count]);
-}
-
-void end_line(Output& out) {
-    put_text(out, "\r\n");
-}
+ResultWriter output;
 
 struct ChildCommand {
     char name[80];
@@ -104,16 +68,16 @@ void remove_hooks() {
 void put_counts(bool started) {
     put_text(output, "started ");
     put_decimal(output, started);
-    end_line(output);
+    end_result_line(output);
     put_text(output, "get_time_calls ");
     put_decimal(output, get_time_calls);
-    end_line(output);
+    end_result_line(output);
     put_text(output, "tick_calls");
     for (uint16_t i = 0; i < used_tick_slots; ++i) {
         put_character(output, ' ');
         put_decimal(output, calls_per_tick[i]);
     }
-    end_line(output);
+    end_result_line(output);
 }
 
 // The text of every row of page 0 of a colour text mode, control characters as '?'.
@@ -131,7 +95,7 @@ void put_screen() {
             put_character(output, c < 0x20 ? '?' : static_cast<char>(c));
         }
         put_character(output, '|');
-        end_line(output);
+        end_result_line(output);
     }
 }
 
@@ -153,6 +117,6 @@ extern "C" void pendulix_main() {
     output.handle = create_file("RESULT.TXT");
     put_counts(started);
     put_screen();
-    flush(output);
+    flush_result(output);
     close_handle(output.handle);
 }

@@ -5,8 +5,8 @@
 #include "driver_options.h"
 #include "harness/dos_calls.h"
 #include "harness/far_memory.h"
+#include "harness/result_writer.h"
 #include "key_feeder.h"
-#include "result_writer.h"
 #include "rtc_periodic.h"
 
 #include <stdint.h>

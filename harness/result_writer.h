@@ -1,6 +1,6 @@
 #pragma once
-// The result file: plain text lines, each a key word and its values, written through a
-// small buffer to a DOS handle.
+// The result file of the project's DOS tools: plain text lines, each a key word and its
+// values, written through a small buffer to a DOS handle. Main sequence only.
 
 #include <stdint.h>
 

@@ -1,4 +1,4 @@
-#include "result_writer.h"
+#include "harness/result_writer.h"
 
 #include "harness/dos_calls.h"
 
