@@ -8,12 +8,12 @@
 // Every file under DIR is put on drive C:, the emulator boots with a fixed cycle count,
 // the normal core and no sound, and its start-up batch runs the command line at the C:
 // prompt, then writes a marker file and echoes an end line. When the end line shows on the
-// emulator's console (or, as a fallback, the marker on the emulated drive), every file the command created or changed is copied back into DIR and the emulator is
-// ended. The words after "--" form the command line exactly as typed at the prompt, so
-// "PROG TAIL > OUT.TXT" redirects PROG's standard output into DIR/OUT.TXT. Settings of
-// FILE (a DOSBox configuration) are merged over the base ones, except the cycle count,
-// which always comes from --cycles; its start-up lines run just before the command.
-// Files the command deletes stay in DIR.
+// emulator's console (or, as a fallback, the marker on the emulated drive), every file the command
+// created or changed is copied back into DIR and the emulator is ended. The words after "--" form
+// the command line exactly as typed at the prompt, so "PROG TAIL > OUT.TXT" redirects PROG's
+// standard output into DIR/OUT.TXT. Settings of FILE (a DOSBox configuration) are merged over the
+// base ones, except the cycle count, which always comes from --cycles; its start-up lines run just
+// before the command. Files the command deletes stay in DIR.
 //
 // Exit status: 0 when the command finished; 1 when the emulator failed or the command did
 // not finish within the timeout (what the command had written by then is still copied
@@ -32,8 +32,8 @@ const EXIT_EMULATOR_CRASHED = 3;
 const MARKER = "RUNDOS.END";
 // The line the start-up batch echoes once the command has ended.
 const END_LINE = "RUNDOS-COMMAND-ENDED";
-// The drive is listed only now and then as a fallback: listing it while the emulated
-// program writes files now and again crashed the WebAssembly DOSBox-X under load.
+// The drive is listed only now and then as a fallback, with the emulator paused: reading
+// the drive while it runs now and again crashed the WebAssembly DOSBox-X under load.
 const POLL_INTERVAL_MS = 2000;
 const COPY_BACK_LIMIT_MS = 10000;
 const EXIT_LIMIT_MS = 5000;
@@ -225,9 +225,8 @@ async function startEmulator(options, confText, originals) {
     const start = options.emulator === "dosbox-x" ? emulators.dosboxXNode : emulators.dosboxNode;
     const ci = await start.call(emulators, init);
     ci.consoleText = "";
-    ci.events().onStdout((message) => {
-        ci.consoleText = (ci.consoleText + message).slice(-4096);
-    });
+    ci.events().onStdout(
+        (message) => { ci.consoleText = (ci.consoleText + message).slice(-4096); });
     if (options.verbose) {
         ci.events().onStdout((message) => process.stderr.write(message));
         ci.events().onMessage((type, ...args) =>
@@ -238,9 +237,7 @@ async function startEmulator(options, confText, originals) {
 
 // True once the console shows the end line on a line of its own (not the echoed
 // command that prints it).
-function consoleShowsEnd(text) {
-    return new RegExp(`(^|[\\r\\n])${END_LINE}[\\r\\n]`).test(text);
-}
+function consoleShowsEnd(text) { return new RegExp(`(^|[\\r\\n])${END_LINE}[\\r\\n]`).test(text); }
 
 // Waits until the console shows the end line, or, as a fallback, the drive's tree holds
 // the marker; true when either came before the deadline.
@@ -250,8 +247,10 @@ async function waitForMarker(ci, deadline) {
         if (consoleShowsEnd(ci.consoleText))
             return true;
         if (Date.now() >= nextListing) {
+            ci.pause();
             const tree =
                 await withLimit(ci.fsTree(), Math.max(deadline - Date.now(), 1), "listing C:");
+            ci.resume();
             if (treeFiles(tree).includes(MARKER))
                 return true;
             nextListing = Date.now() + POLL_INTERVAL_MS;
@@ -294,6 +293,9 @@ async function run(options) {
     try {
         finished = await waitForMarker(ci, deadline);
     } finally {
+        // Reading the drive while the emulator runs now and then crashed it (a null
+        // function call inside its own code), so it is paused first.
+        ci.pause();
         const copied = await withLimit(copyBack(ci, options.dir, originals), COPY_BACK_LIMIT_MS,
                                        "copying the files back");
         if (options.verbose)
