@@ -11,7 +11,7 @@
 //  5. switches DOS's extended break checking off, remembering the setting;
 //  6. points int 23h (Ctrl-C, Ctrl-Break) at a handler that ignores the break and int 24h
 //     (critical error) at one that fails the request (ignores it before DOS 3.1);
-//  7. calls `pendulix_main` and, when it returns, goes on to `program_exit`.
+//  7. calls `dos_program_main` and, when it returns, goes on to `program_exit`.
 //
 // Why 23h and 24h: the program takes interrupt vectors for the length of a run. DOS's own
 // answers to a break or to an aborted critical error end the process, which would leave
@@ -94,7 +94,7 @@ _start:
     movw $answer_critical_error, %dx
     int $0x21
 
-    calll pendulix_main
+    calll dos_program_main
     jmp program_exit
 
 // Ends the process with return code 0 after restoring DOS's break checking as it was

@@ -6,7 +6,7 @@
 #include "measure/report.h"
 #include "measure/run_settings.h"
 
-extern "C" void pendulix_main() {
+extern "C" void dos_program_main() {
     const RunSettings settings = read_run_settings();
     show_banner(settings);
     const RunResults results = run_measurement(settings);

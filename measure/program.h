@@ -2,4 +2,4 @@
 // The program's one straight sequence: settings, banner, run, report. Returning from it
 // ends the process with exit status 0.
 
-extern "C" void pendulix_main();
+extern "C" void dos_program_main();

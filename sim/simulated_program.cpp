@@ -85,7 +85,7 @@ void report_simulated_run_time_error(const SimulatedRunTimeError& error, bool ou
 SimulatedProgramEnd run_simulated_program(const SimulatedProgramSetup& setup) {
     start_simulated_program(setup);
     try {
-        pendulix_main();
+        dos_program_main();
     } catch (const SimulatedRunTimeError& error) {
         report_simulated_run_time_error(error, setup.output_is_console);
         return {0, true, error.error_number};

@@ -1,5 +1,5 @@
 #pragma once
-// Running the whole program (`pendulix_main`) as a fresh process on the simulated PC:
+// Running the whole program (`dos_program_main`) as a fresh process on the simulated PC:
 // the machine, the screen, standard output, the command tail and the console all start
 // afresh, and a run-time error is reported the way the DOS program reports it.
 

@@ -12,9 +12,9 @@
 //   row NN |text of that screen row|
 
 #include "call_counting.h"
-#include "harness/dos_calls.h"
-#include "harness/far_memory.h"
-#include "harness/result_writer.h"
+#include "tools/harness/dos_calls.h"
+#include "tools/harness/far_memory.h"
+#include "tools/harness/result_writer.h"
 
 #include <stdint.h>
 
@@ -101,7 +101,7 @@ void put_screen() {
 
 } // namespace
 
-extern "C" void pendulix_main() {
+extern "C" void dos_program_main() {
     char tail[127];
     const uint8_t length =
         peek_byte(own_segment(), 0x80) < 127 ? peek_byte(own_segment(), 0x80) : 126;

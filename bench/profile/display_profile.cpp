@@ -94,7 +94,7 @@ template <uint16_t N> void time_stage(const char (&name)[N], void (*stage)()) {
 
 } // namespace
 
-extern "C" void pendulix_main() {
+extern "C" void dos_program_main() {
     set_text_window(6, 6);
     make_values();
     time_stage("empty", nothing);

@@ -7,11 +7,11 @@
 
     .code16
     .text
-    .globl pendulix_main
+    .globl dos_program_main
 
 // Entered from the start-up code with a 32-bit call; keeps the registers that compiled
 // code expects kept.
-pendulix_main:
+dos_program_main:
     pushl %ebp
     pushl %esi
     pushl %edi

@@ -1,6 +1,6 @@
 #include "bios_screen.h"
 
-#include "harness/far_memory.h"
+#include "tools/harness/far_memory.h"
 
 namespace {
 

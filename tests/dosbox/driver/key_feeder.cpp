@@ -1,6 +1,6 @@
 #include "key_feeder.h"
 
-#include "harness/far_memory.h"
+#include "tools/harness/far_memory.h"
 
 // Shared with the handler in key_feeder_handler.S, which reads and writes them at
 // interrupt time; the main sequence changes them only with interrupts off.

@@ -3,11 +3,11 @@
 
 #include "bios_screen.h"
 #include "driver_options.h"
-#include "harness/dos_calls.h"
-#include "harness/far_memory.h"
-#include "harness/result_writer.h"
 #include "key_feeder.h"
 #include "rtc_periodic.h"
+#include "tools/harness/dos_calls.h"
+#include "tools/harness/far_memory.h"
+#include "tools/harness/result_writer.h"
 
 #include <stdint.h>
 
@@ -129,7 +129,7 @@ void prepare_screen(const DriverOptions& options) {
 
 } // namespace
 
-extern "C" void pendulix_main() {
+extern "C" void dos_program_main() {
     uint8_t tail[127];
     const uint8_t tail_length =
         peek_byte(own_segment(), 0x80) < 127 ? peek_byte(own_segment(), 0x80) : 126;

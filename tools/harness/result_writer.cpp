@@ -1,6 +1,6 @@
-#include "harness/result_writer.h"
+#include "tools/harness/result_writer.h"
 
-#include "harness/dos_calls.h"
+#include "tools/harness/dos_calls.h"
 
 void flush_result(ResultWriter& writer) {
     write_handle(writer.handle, writer.buffer, writer.used);

@@ -1,6 +1,6 @@
-#include "harness/dos_calls.h"
+#include "tools/harness/dos_calls.h"
 
-#include "harness/far_memory.h"
+#include "tools/harness/far_memory.h"
 
 extern "C" {
 // The stack pointer across EXEC, which early DOS versions do not preserve.
