@@ -1,8 +1,7 @@
 #include "measure/measurement_run.h"
 
-#include "console/exact_double.h"
-#include "console/field_pattern.h"
 #include "console/text_console.h"
+#include "measure/difference_line.h"
 #include "probes/clock_readers.h"
 #include "probes/interrupt_counter.h"
 
@@ -11,7 +10,6 @@ namespace {
 constexpr int32_t display_row = 6;
 constexpr int32_t display_column = 11;
 constexpr int32_t hundredths_per_second = 100;
-constexpr int32_t hundredths_per_minute = 6000;
 constexpr int32_t hundredths_per_day = 8640000;
 // The DOS clock falls by more than half a day only at midnight: a smaller fall is other
 // software setting the time back.
@@ -19,7 +17,6 @@ constexpr int32_t half_day = hundredths_per_day / 2;
 // The BIOS tick count starts again from 0 when it reaches this, at midnight.
 constexpr uint32_t bios_ticks_per_day = 0x1800B0;
 
-const char difference_pattern[] = "##.## - ##.## = ##.##";
 const char blanked_notice[] = "** Difference display blanked **";
 
 bool is_new_day(int32_t earlier, int32_t later) {
@@ -37,20 +34,9 @@ int32_t wait_for_clock_edge() {
     return reading;
 }
 
-// The seconds within the minute of a reading, as the live line shows them.
-double seconds_in_minute(int32_t reading) {
-    return double_from_quotient(reading % hundredths_per_minute, hundredths_per_second);
-}
-
-// The previous reading's seconds are the latest ones of the line before, so the caller
-// keeps them rather than dividing again.
-void show_difference(double latest_seconds, double previous_seconds, int32_t difference) {
-    const double values[3] = {
-        latest_seconds,
-        previous_seconds,
-        double_from_quotient(difference, hundredths_per_second),
-    };
-    const FieldText text = format_fields(difference_pattern, values, 3);
+// Puts the live line at column 11 of row 6, over the one before.
+void show_difference(int32_t latest, int32_t previous, int32_t difference) {
+    const FieldText text = difference_line(latest, previous, difference);
     set_cursor_column(display_column);
     write_text(text.chars, text.length, false);
 }
@@ -72,7 +58,6 @@ struct SamplingTotals {
 SamplingTotals sample_clock(int32_t start_reading, int64_t end_time, bool show_differences) {
     SamplingTotals totals = {0, 0, 0};
     int32_t previous = start_reading;
-    double previous_seconds = seconds_in_minute(start_reading);
     int64_t day_start = 0;
     for (;;) {
         const int32_t latest = read_dos_time_change(previous);
@@ -82,11 +67,8 @@ SamplingTotals sample_clock(int32_t start_reading, int64_t end_time, bool show_d
             day_start += hundredths_per_day;
             ++totals.midnights;
         }
-        if (show_differences) {
-            const double latest_seconds = seconds_in_minute(latest);
-            show_difference(latest_seconds, previous_seconds, difference);
-            previous_seconds = latest_seconds;
-        }
+        if (show_differences)
+            show_difference(latest, previous, difference);
         totals.difference_sum = wrapping_add(totals.difference_sum, difference);
         previous = latest;
         totals.value_count = wrapping_add(totals.value_count, 1);

@@ -1,0 +1,20 @@
+#pragma once
+// The live difference line of the measurement run: "##.## - ##.## = ##.##" with the
+// seconds within the minute of the latest and of the previous unique reading and the step
+// between them, each a count of hundredths shown as seconds.
+//
+// The text is exactly what `format_fields` gives for that pattern and the three doubles
+// (latest mod 6000) / 100.0, (previous mod 6000) / 100.0 and step / 100.0, each the
+// nearest double. While all three counts lie from -999 to 9999 hundredths, where every
+// field shows its plain five characters, the text is made from the integers directly,
+// with no double. A count outside that range, such as the step of a clock set forward
+// by more than 99.99 seconds or set back by 10 seconds or more, goes through the doubles
+// and `format_fields`.
+
+#include "console/field_pattern.h"
+
+#include <stdint.h>
+
+// Readings are hundredths of a second since midnight; `step` is in hundredths too. Never
+// fails; uses no state.
+FieldText difference_line(int32_t latest, int32_t previous, int32_t step);
