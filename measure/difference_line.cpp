@@ -48,16 +48,17 @@ FieldText line_through_doubles(int32_t latest_seconds, int32_t previous_seconds,
 
 } // namespace
 
+// One text, built in the caller's record: a result copied out of another would cost as
+// much as making the line.
 FieldText difference_line(int32_t latest, int32_t previous, int32_t step) {
     const int32_t counts[3] = {latest % hundredths_per_minute, previous % hundredths_per_minute,
                                step};
-    for (const int32_t count : counts) {
-        if (!shows_plainly(count))
-            return line_through_doubles(counts[0], counts[1], counts[2]);
-    }
     FieldText text;
-    for (uint8_t i = 0; i < line_length; ++i)
-        text.chars[i] = difference_pattern[i];
+    if (!shows_plainly(counts[0]) || !shows_plainly(counts[1]) || !shows_plainly(counts[2])) {
+        text = line_through_doubles(counts[0], counts[1], counts[2]);
+        return text;
+    }
+    __builtin_memcpy(text.chars, difference_pattern, line_length);
     for (uint8_t i = 0; i < 3; ++i)
         put_field(text.chars + field_starts[i], counts[i]);
     text.length = line_length;

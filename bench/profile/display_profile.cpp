@@ -1,5 +1,9 @@
-// DPROFILE.COM: the emulated instructions each stage of the live line costs on DOS.
-// Each stage runs `repetitions` times between two BIOS tick edges; under DOSBox with
+// DPROFILE.COM: the emulated instructions each stage of the live line costs on DOS: the
+// text made from the integers, its write to the screen, both together as the sampling
+// loop does them per change, and the stages of the line through the doubles that a step
+// too wide for its field takes.
+// Each stage runs a number of times between two BIOS tick edges (more for the cheap ones,
+// so that every figure rests on some tens of ticks); under DOSBox with
 // `cycles=fixed N` a tick is N * 1000 / 18.2065 instructions, so run-bench --profile
 // turns the ticks written here into instructions per call. One line per stage on
 // standard output: "stage NAME TICKS REPETITIONS".
@@ -8,13 +12,16 @@
 #include "console/exact_double.h"
 #include "console/field_pattern.h"
 #include "console/text_console.h"
+#include "measure/difference_line.h"
 #include "platform/standard_output.h"
 
 #include <stdint.h>
 
 namespace {
 
-constexpr uint16_t repetitions = 2000;
+// Repetitions of a stage of some hundred instructions, and of one of some thousands.
+constexpr uint16_t cheap_repetitions = 20000;
+constexpr uint16_t costly_repetitions = 2000;
 const char difference_pattern[] = "##.## - ##.## = ##.##";
 
 uint16_t bios_tick_low() {
@@ -46,7 +53,7 @@ void write_number(uint32_t value) {
     standard_output_write(text, count);
 }
 
-void report(const char* name, uint16_t name_length, uint16_t ticks) {
+void report(const char* name, uint16_t name_length, uint16_t ticks, uint16_t repetitions) {
     standard_output_write("stage ", 6);
     standard_output_write(name, name_length);
     standard_output_write(" ", 1);
@@ -56,24 +63,42 @@ void report(const char* name, uint16_t name_length, uint16_t ticks) {
     standard_output_write("\r\n", 2);
 }
 
-volatile int32_t sink_readings[3] = {3093011, 3093005, 6};
+// A step of the DOS clock as the sampling loop shows it: 10:15:30.11 after 10:15:30.05.
+volatile int32_t sink_readings[3] = {3693011, 3693005, 6};
+// A set-back of 12.5 seconds, too wide for its field: the line goes through the doubles.
+volatile int32_t sink_set_back = -1250;
+FieldText line_to_write;
 double values[3];
 volatile uint16_t sink_length;
+
+void make_line_text() {
+    sink_length = difference_line(sink_readings[0], sink_readings[1], sink_readings[2]).length;
+}
+
+void write_line_text() {
+    set_cursor_column(11);
+    write_text(line_to_write.chars, line_to_write.length, false);
+}
+
+// What the sampling loop does for each change of the clock while the display is on.
+void live_line() {
+    const FieldText text = difference_line(sink_readings[0], sink_readings[1], sink_readings[2]);
+    set_cursor_column(11);
+    write_text(text.chars, text.length, false);
+}
+
+void make_set_back_line_text() {
+    sink_length = difference_line(sink_readings[0], sink_readings[1], sink_set_back).length;
+}
 
 void make_values() {
     values[0] = double_from_quotient(sink_readings[0] % 6000, 100);
     values[1] = double_from_quotient(sink_readings[1] % 6000, 100);
-    values[2] = double_from_quotient(sink_readings[2], 100);
+    values[2] = double_from_quotient(sink_set_back, 100);
 }
 
 void format_values() {
     sink_length = format_fields(difference_pattern, values, 3).length;
-}
-
-void write_line() {
-    const FieldText text = format_fields(difference_pattern, values, 3);
-    set_cursor_column(11);
-    write_text(text.chars, text.length, false);
 }
 
 volatile uint8_t sink_digit_count;
@@ -85,21 +110,26 @@ void three_decimal_digits() {
 
 void nothing() {}
 
-template <uint16_t N> void time_stage(const char (&name)[N], void (*stage)()) {
+template <uint16_t N>
+void time_stage(const char (&name)[N], void (*stage)(), uint16_t repetitions) {
     const uint16_t start = next_tick_edge();
     for (uint16_t i = 0; i < repetitions; ++i)
         stage();
-    report(name, N - 1, static_cast<uint16_t>(bios_tick_low() - start));
+    report(name, N - 1, static_cast<uint16_t>(bios_tick_low() - start), repetitions);
 }
 
 } // namespace
 
 extern "C" void dos_program_main() {
     set_text_window(6, 6);
+    line_to_write = difference_line(sink_readings[0], sink_readings[1], sink_readings[2]);
     make_values();
-    time_stage("empty", nothing);
-    time_stage("three_quotients", make_values);
-    time_stage("three_decimal_digits", three_decimal_digits);
-    time_stage("format_fields", format_values);
-    time_stage("format_and_write", write_line);
+    time_stage("empty", nothing, cheap_repetitions);
+    time_stage("line_text", make_line_text, cheap_repetitions);
+    time_stage("line_write", write_line_text, cheap_repetitions);
+    time_stage("live_line", live_line, cheap_repetitions);
+    time_stage("set_back_line_text", make_set_back_line_text, costly_repetitions);
+    time_stage("three_quotients", make_values, costly_repetitions);
+    time_stage("three_decimal_digits", three_decimal_digits, costly_repetitions);
+    time_stage("format_fields", format_values, costly_repetitions);
 }
