@@ -61,45 +61,6 @@ QuotientBits divide_big(BigNatural& numerator, BigNatural& denominator) {
     return quotient;
 }
 
-// A divisor below 2^16 divides in 16-bit digits with 32-bit divisions: a few steps in
-// place of one per bit.
-constexpr uint64_t short_divisor_limit = uint64_t{1} << 16;
-
-// The quotient of `dividend` by a `divisor` below 2^16 as its top 64 bits (top bit set)
-// and the power of two of the last of them, from its base-2^16 digits, most significant
-// first: four of the integer part, then as many of the fraction as needed. Whatever the
-// 64 bits leave, of the last digit or in the remainder, is the sticky part.
-QuotientBits divide_short(uint64_t dividend, uint32_t divisor) {
-    QuotientBits quotient = {0, 0, false};
-    uint32_t remainder = 0;
-    int32_t used_bits = 0;
-    for (int32_t digit_power = 48;; digit_power -= 16) {
-        const uint32_t piece =
-            digit_power >= 0 ? static_cast<uint32_t>(dividend >> digit_power) & 0xFFFF : 0;
-        const uint32_t part = remainder << 16 | piece;
-        const uint32_t digit = part / divisor;
-        remainder = part % divisor;
-        if (used_bits == 0) {
-            used_bits = bit_length(digit);
-            quotient.significand = digit;
-        } else if (used_bits <= 48) {
-            quotient.significand = quotient.significand << 16 | digit;
-            used_bits += 16;
-        } else {
-            const int32_t taken = 64 - used_bits;
-            quotient.significand = quotient.significand << taken | digit >> (16 - taken);
-            quotient.power_of_two = digit_power + 16 - taken;
-            quotient.sticky = remainder != 0 || (digit & ((1u << (16 - taken)) - 1)) != 0;
-            return quotient;
-        }
-        if (used_bits == 64) {
-            quotient.power_of_two = digit_power;
-            quotient.sticky = remainder != 0;
-            return quotient;
-        }
-    }
-}
-
 } // namespace
 
 double double_from_quotient(int64_t numerator, int64_t denominator) {
@@ -111,11 +72,6 @@ double double_from_quotient(int64_t numerator, int64_t denominator) {
     uint64_t divisor = denominator < 0 ? 0 - static_cast<uint64_t>(denominator) : denominator;
     if (remainder == 0) {
         return signed_zero(negative);
-    }
-    if (divisor < short_divisor_limit) {
-        const QuotientBits quotient = divide_short(remainder, static_cast<uint32_t>(divisor));
-        return assemble_double(negative, quotient.significand, quotient.power_of_two,
-                               quotient.sticky);
     }
     // Both below 2^62: with their top bits at bit 62, 1/2 < remainder / divisor < 2.
     int32_t power = bit_length(remainder) - bit_length(divisor);

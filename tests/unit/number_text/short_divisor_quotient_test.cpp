@@ -1,7 +1,8 @@
-// Quotients by divisors below 2^16, which divide in 16-bit digits: the live line's
-// readings over 100 and numerators of every size up to 2^53 against hardware division;
-// numerators up to 2^62, whose quotients need the bits below the 64 kept to round a near
-// tie, against the C library reading the exact decimal quotient.
+// Quotients by divisors below 2^16, the program's own (the report's durations, the live
+// line's hundredths when it goes through the doubles): readings over 100 and numerators
+// of every size up to 2^53 against hardware division; numerators up to 2^62, whose
+// quotients need the bits below the 64 kept to round a near tie, against the C library
+// reading the exact decimal quotient.
 
 #include "console/exact_double.h"
 
