@@ -154,6 +154,28 @@ void write_text(const char* text, uint16_t length, bool as_item) {
         write_to_screen(state, text, length, as_item);
 }
 
+void rewrite_text(const char* text, uint16_t length, const char* shown, uint16_t shown_length) {
+    ConsoleState& state = started_console();
+    if (state.redirected || state.column - 1 + length > state.columns) {
+        write_text(text, length, false);
+        return;
+    }
+    // What lies beyond the end of `shown` counts as changed.
+    uint16_t first = 0;
+    while (first < length && first < shown_length && text[first] == shown[first])
+        ++first;
+    uint16_t end = length;
+    if (end <= shown_length) {
+        while (end > first && text[end - 1] == shown[end - 1])
+            --end;
+    }
+    if (end > first) {
+        video_write(state.row, static_cast<uint8_t>(state.column + first), text + first,
+                    static_cast<uint8_t>(end - first));
+    }
+    state.column = static_cast<uint16_t>(state.column + length);
+}
+
 void end_line() {
     ConsoleState& state = started_console();
     if (state.redirected)

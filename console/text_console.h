@@ -1,5 +1,5 @@
 #pragma once
-// The text console: six operations over the screen of the text mode found at start
+// The text console: operations over the screen of the text mode found at start
 // (80x25 as a rule; 40 columns, 43 or 50 rows accepted; another row count is set back to
 // 25). Rows and columns count from 1. A refused request is the run-time error "Illegal
 // function call". The first operation hides the cursor; `finish_console` shows it again.
@@ -40,6 +40,16 @@ void set_cursor_column(int32_t column);
 // touches. Redirected: an item gets a line end first when the characters written since
 // the last line end (counted modulo 256, and more than none) plus its length exceed W.
 void write_text(const char* text, uint16_t length, bool as_item);
+
+// Writes `text` as `write_text` does with `as_item` clear, over `shown`, the text that
+// stands on the screen from the cursor on (what the caller wrote there last; length 0 for
+// none). On the screen only the part from the first to the last character that differs
+// from `shown` (a character beyond the end of `shown` differs) is written, in one screen
+// write, or nothing when none differs; the row ends up as `write_text` would leave it,
+// and the cursor advances by `length` all the same. A text that would pass column W from
+// the cursor is written whole, as `write_text` writes it. Redirected: the whole text goes
+// to standard output, as `write_text` sends it.
+void rewrite_text(const char* text, uint16_t length, const char* shown, uint16_t shown_length);
 
 // On the window's bottom row (or row H) the window scrolls up one and its bottom row is
 // blanked, cursor to (bottom, 1); elsewhere cursor to column 1 of the next row. From a

@@ -1,9 +1,11 @@
 #include "measure/difference_line.h"
 
 #include "console/exact_double.h"
+#include "console/text_console.h"
 
 namespace {
 
+constexpr int32_t display_column = 11;
 constexpr int32_t hundredths_per_second = 100;
 constexpr int32_t hundredths_per_minute = 6000;
 
@@ -63,4 +65,13 @@ FieldText difference_line(int32_t latest, int32_t previous, int32_t step) {
         put_field(text.chars + field_starts[i], counts[i]);
     text.length = line_length;
     return text;
+}
+
+void show_difference_line(int32_t latest, int32_t previous, int32_t step, LiveLine& shown) {
+    const FieldText text = difference_line(latest, previous, step);
+    set_cursor_column(display_column);
+    rewrite_text(text.chars, text.length, shown.chars, shown.length);
+    __builtin_memcpy(shown.chars, text.chars, text.length);
+    if (text.length > shown.length)
+        shown.length = text.length;
 }

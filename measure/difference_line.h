@@ -18,3 +18,16 @@
 // Readings are hundredths of a second since midnight; `step` is in hundredths too. Never
 // fails; uses no state.
 FieldText difference_line(int32_t latest, int32_t previous, int32_t step);
+
+// The live line as it stands on the screen: the last line written, followed by whatever a
+// longer line before it left there. Length 0 before the first line.
+struct LiveLine {
+    char chars[FieldText::capacity];
+    uint16_t length;
+};
+
+// Puts the cursor at column 11 of the current row and writes `difference_line` there over
+// `shown`, which it then updates: on the screen only the part that changed is written
+// (`rewrite_text`). The line is at most 30 characters, so from column 11 it fits a
+// row of 40 columns or more. For the program's main sequence only, like the console.
+void show_difference_line(int32_t latest, int32_t previous, int32_t step, LiveLine& shown);

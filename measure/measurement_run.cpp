@@ -34,13 +34,6 @@ int32_t wait_for_clock_edge() {
     return reading;
 }
 
-// Puts the live line at column 11 of row 6, over the one before.
-void show_difference(int32_t latest, int32_t previous, int32_t difference) {
-    const FieldText text = difference_line(latest, previous, difference);
-    set_cursor_column(display_column);
-    write_text(text.chars, text.length, false);
-}
-
 // Counts and sums wrap at 32 bits, as they do on the 16-bit machine.
 int32_t wrapping_add(int32_t sum, int32_t addend) {
     return static_cast<int32_t>(static_cast<uint32_t>(sum) + static_cast<uint32_t>(addend));
@@ -59,6 +52,8 @@ SamplingTotals sample_clock(int32_t start_reading, int64_t end_time, bool show_d
     SamplingTotals totals = {0, 0, 0};
     int32_t previous = start_reading;
     int64_t day_start = 0;
+    LiveLine live_line;
+    live_line.length = 0;
     for (;;) {
         const int32_t latest = read_dos_time_change(previous);
         int32_t difference = latest - previous;
@@ -68,7 +63,7 @@ SamplingTotals sample_clock(int32_t start_reading, int64_t end_time, bool show_d
             ++totals.midnights;
         }
         if (show_differences)
-            show_difference(latest, previous, difference);
+            show_difference_line(latest, previous, difference, live_line);
         totals.difference_sum = wrapping_add(totals.difference_sum, difference);
         previous = latest;
         totals.value_count = wrapping_add(totals.value_count, 1);

@@ -80,11 +80,16 @@ void write_line_text() {
     write_text(line_to_write.chars, line_to_write.length, false);
 }
 
-// What the sampling loop does for each change of the clock while the display is on.
+// What the sampling loop does for each change of the clock while the display is on, over
+// steps of 5 and 6 hundredths in turn, as the DOS clock takes them.
+int32_t clock_reading = 3693005;
+int32_t clock_step = 5;
+LiveLine shown_line;
+
 void live_line() {
-    const FieldText text = difference_line(sink_readings[0], sink_readings[1], sink_readings[2]);
-    set_cursor_column(11);
-    write_text(text.chars, text.length, false);
+    clock_step = 11 - clock_step;
+    show_difference_line(clock_reading + clock_step, clock_reading, clock_step, shown_line);
+    clock_reading += clock_step;
 }
 
 void make_set_back_line_text() {

@@ -65,8 +65,11 @@ TEST(DifferenceLine, ExtremeCountsGoThroughTheDoubles) {
         0,         5999,          6000,     10000, 8639999, 8640000, INT32_MAX};
     for (const int32_t latest : extremes) {
         for (const int32_t previous : extremes) {
-            for (const int32_t step : extremes)
+            for (const int32_t step : extremes) {
                 expect_same_line(latest, previous, step);
+                // From column 11 it still fits a row of 40 columns.
+                ASSERT_LE(line_of(latest, previous, step).size(), 30u);
+            }
         }
     }
 }
