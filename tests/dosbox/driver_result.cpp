@@ -25,6 +25,19 @@ bool read_screen_line(const std::string& field, std::istringstream& in, ScreenSt
     return false;
 }
 
+bool read_flag(std::istringstream& in, bool& flag) {
+    int value;
+    in >> value;
+    flag = value == 1;
+    return static_cast<bool>(in) && (value == 0 || value == 1);
+}
+
+// "clock_X year month day hours minutes seconds hundredths"
+bool read_clock(std::istringstream& in, DosClockReading& clock) {
+    return static_cast<bool>(in >> clock.year >> clock.month >> clock.day >> clock.hours >>
+                             clock.minutes >> clock.seconds >> clock.hundredths);
+}
+
 bool read_attributes(std::istringstream& in, DriverResult& result) {
     int row;
     std::string hex;
@@ -61,10 +74,22 @@ bool read_line(const std::string& line, DriverResult& result) {
         return read_attributes(in, result);
     }
     if (key == "started") {
-        int started;
-        in >> started;
-        result.started = started == 1;
-        return static_cast<bool>(in);
+        return read_flag(in, result.started);
+    }
+    if (key == "break_pressed") {
+        return read_flag(in, result.break_pressed);
+    }
+    if (key == "alarm_set") {
+        return read_flag(in, result.alarm_set);
+    }
+    if (key == "clock_before") {
+        return read_clock(in, result.clock_before);
+    }
+    if (key == "clock_after") {
+        return read_clock(in, result.clock_after);
+    }
+    if (key == "keys_waiting") {
+        return static_cast<bool>(in >> result.keys_waiting);
     }
     if (key == "return_code") {
         return static_cast<bool>(in >> result.return_code);

@@ -18,12 +18,27 @@ struct ScreenState {
     std::map<int, std::string> vectors;
 };
 
+// The DOS date and time of day as the driver read them.
+struct DosClockReading {
+    int year = 0, month = 0, day = 0;
+    int hours = 0, minutes = 0, seconds = 0, hundredths = 0;
+};
+
 struct DriverResult {
     bool started = false;
     int return_code = -1;
     int exit_type = -1;
     long child_ticks = -1;
     int keys_fed = -1;
+    // Keystrokes left in the BIOS keyboard buffer by the child, and whether Ctrl-Break
+    // was pressed during it (the driver then empties the buffer and clears the flag).
+    int keys_waiting = -1;
+    bool break_pressed = false;
+    // Whether the BIOS took the alarm the driver asked for (option A).
+    bool alarm_set = false;
+    // The DOS clock just before the child started and just after it ended.
+    DosClockReading clock_before;
+    DosClockReading clock_after;
     ScreenState before;
     ScreenState after;
     // The text screen after the child ended, one string of `after.columns` characters a

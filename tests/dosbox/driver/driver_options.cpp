@@ -16,6 +16,8 @@ DriverOptions read_driver_options(const char* tail, uint8_t length) {
         options.fill_screen |= letter == 'F';
         options.enable_rtc |= letter == 'R';
         options.feed_keys |= letter == 'K';
+        options.set_alarm |= letter == 'A';
+        options.fast_timer |= letter == 'T';
     }
     return options;
 }

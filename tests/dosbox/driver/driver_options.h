@@ -10,6 +10,9 @@
 //   F  the screen filled with a known pattern before the child
 //   R  the real-time clock's periodic interrupt on (1024 per second) around the child
 //   K  keys fed into the keyboard buffer from two seconds after the child starts
+//   A  the BIOS alarm set to go off three seconds after the child starts, cleared after
+//   T  the system timer sped up to about 1000 a second by a handler that passes every
+//      55th interrupt on to the BIOS (see fast_timer.h), around the child
 
 #include <stdint.h>
 
@@ -20,6 +23,8 @@ struct DriverOptions {
     bool fill_screen;
     bool enable_rtc;
     bool feed_keys;
+    bool set_alarm;
+    bool fast_timer;
     const char* child_tail;
     uint8_t child_tail_length;
 };

@@ -19,6 +19,12 @@ constexpr uint8_t user_timer_vector = 0x1C;
 constexpr uint16_t bios_data_segment = 0x40;
 constexpr uint16_t keyboard_head = 0x1A;
 constexpr uint16_t keyboard_tail = 0x1C;
+constexpr uint16_t keyboard_buffer_start = 0x80;
+constexpr uint16_t keyboard_buffer_end = 0x82;
+// The word at 0040:0070h: the day-rollover flag in its low byte, the break flag (bit 7 of
+// 0040:0071h) in its high byte.
+constexpr uint16_t rollover_and_break_flags = 0x70;
+constexpr uint16_t break_pressed_bit = 0x8000;
 
 } // namespace
 
@@ -42,4 +48,19 @@ uint16_t stop_key_feeder() {
     poke_word(bios_data_segment, keyboard_head, peek_word(bios_data_segment, keyboard_tail));
     asm volatile("sti" ::: "memory");
     return key_feeder_inserted;
+}
+
+KeyboardState take_keyboard_state() {
+    asm volatile("cli" ::: "memory");
+    const uint16_t head = peek_word(bios_data_segment, keyboard_head);
+    const uint16_t tail = peek_word(bios_data_segment, keyboard_tail);
+    const uint16_t size = peek_word(bios_data_segment, keyboard_buffer_end) -
+                          peek_word(bios_data_segment, keyboard_buffer_start);
+    const uint16_t used = tail >= head ? tail - head : size - (head - tail);
+    const uint16_t flags = peek_word(bios_data_segment, rollover_and_break_flags);
+    poke_word(bios_data_segment, keyboard_head, tail);
+    poke_word(bios_data_segment, rollover_and_break_flags,
+              static_cast<uint16_t>(flags & ~break_pressed_bit));
+    asm volatile("sti" ::: "memory");
+    return {static_cast<uint16_t>(used / 2), (flags & break_pressed_bit) != 0};
 }

@@ -15,3 +15,14 @@ uint16_t stop_key_feeder();
 
 // The keystroke put in: scan code in the high byte, character in the low byte.
 constexpr uint16_t fed_keystroke = 0x1071; // the Q key, lower case
+
+// What the keyboard holds after a child: the keystrokes waiting in the BIOS buffer, and
+// whether Ctrl-Break was pressed (the BIOS's break flag, bit 7 of 0040:0071h).
+struct KeyboardState {
+    uint16_t keys_waiting;
+    bool break_pressed;
+};
+
+// Reads the state, then empties the buffer and clears the break flag, so that no key or
+// break meant for the child reaches the shell after the driver.
+KeyboardState take_keyboard_state();

@@ -1,5 +1,7 @@
 #include "rtc_periodic.h"
 
+#include "io_ports.h"
+
 namespace {
 
 constexpr uint16_t cmos_index_port = 0x70;
@@ -10,16 +12,6 @@ constexpr uint8_t periodic_enable = 0x40;
 constexpr uint8_t rate_1024_hz = 0x06;
 constexpr uint8_t cascade_irq_bit = 0x04;
 constexpr uint8_t rtc_irq_bit = 0x01;
-
-uint8_t in_port(uint16_t port) {
-    uint8_t value;
-    asm volatile("inb %%dx, %%al" : "=a"(value) : "d"(port));
-    return value;
-}
-
-void out_port(uint16_t port, uint8_t value) {
-    asm volatile("outb %%al, %%dx" : : "a"(value), "d"(port));
-}
 
 uint8_t read_cmos(uint8_t index) {
     out_port(cmos_index_port, index);

@@ -1,8 +1,11 @@
 // TESTDRV.COM: runs PENDULIX.COM as a child under controlled conditions and writes what
 // a test needs to know about the run to RESULT.TXT.
 
+#include "bios_alarm.h"
 #include "bios_screen.h"
+#include "dos_clock.h"
 #include "driver_options.h"
+#include "fast_timer.h"
 #include "key_feeder.h"
 #include "rtc_periodic.h"
 #include "tools/harness/dos_calls.h"
@@ -15,6 +18,7 @@ namespace {
 
 constexpr uint16_t kept_paragraphs = 0x1000; // the whole 64 KB segment, stack included
 constexpr uint16_t key_delay_ticks = 36;     // about two seconds
+constexpr uint8_t alarm_seconds_ahead = 3;
 const uint8_t watched_vectors[] = {0x08, 0x1C, 0x70, 0x4A};
 
 struct Observation {
@@ -28,6 +32,10 @@ struct ChildRun {
     uint16_t return_code;
     uint32_t ticks;
     uint16_t keys_fed;
+    bool alarm_set;
+    DosClock clock_before;
+    DosClock clock_after;
+    KeyboardState keyboard_after;
 };
 
 ResultWriter result;
@@ -100,6 +108,19 @@ void put_screen(const ScreenGeometry& geometry) {
     }
 }
 
+// "clock_X year month day hours minutes seconds hundredths"
+void put_clock(const char* when, const DosClock& clock) {
+    put_text(result, "clock_");
+    put_text(result, when);
+    const uint16_t fields[] = {clock.year,    clock.month,   clock.day,       clock.hours,
+                               clock.minutes, clock.seconds, clock.hundredths};
+    for (const uint16_t field : fields) {
+        put_character(result, ' ');
+        put_decimal(result, field);
+    }
+    end_result_line(result);
+}
+
 void put_child_run(const ChildRun& run) {
     put_text(result, "started ");
     put_decimal(result, run.started);
@@ -112,7 +133,15 @@ void put_child_run(const ChildRun& run) {
     put_decimal(result, run.ticks);
     put_text(result, "\r\nkeys_fed ");
     put_decimal(result, run.keys_fed);
+    put_text(result, "\r\nkeys_waiting ");
+    put_decimal(result, run.keyboard_after.keys_waiting);
+    put_text(result, "\r\nbreak_pressed ");
+    put_decimal(result, run.keyboard_after.break_pressed);
+    put_text(result, "\r\nalarm_set ");
+    put_decimal(result, run.alarm_set);
     end_result_line(result);
+    put_clock("before", run.clock_before);
+    put_clock("after", run.clock_after);
 }
 
 void prepare_screen(const DriverOptions& options) {
@@ -153,19 +182,34 @@ extern "C" void dos_program_main() {
     if (options.enable_rtc) {
         rtc = enable_rtc_periodic_interrupt();
     }
+    ChildRun run{};
+    if (options.set_alarm) {
+        run.alarm_set = set_bios_alarm(alarm_seconds_ahead);
+    }
+    if (options.fast_timer) {
+        start_fast_timer();
+    }
     if (options.feed_keys) {
         start_key_feeder(key_delay_ticks);
     }
 
     const Observation before = observe();
-    ChildRun run{};
+    run.clock_before = read_dos_clock();
     const uint32_t start_ticks = bios_ticks();
     run.started = run_child("PENDULIX.COM", options.child_tail, options.child_tail_length);
     run.ticks = bios_ticks() - start_ticks;
+    run.keyboard_after = take_keyboard_state();
+    run.clock_after = read_dos_clock();
     const Observation after = observe();
 
     if (options.feed_keys) {
         run.keys_fed = stop_key_feeder();
+    }
+    if (options.fast_timer) {
+        stop_fast_timer();
+    }
+    if (options.set_alarm) {
+        clear_bios_alarm();
     }
     if (options.enable_rtc) {
         restore_rtc(rtc);
