@@ -21,7 +21,7 @@ void PrintTo(const TailCase& c, std::ostream* out) {
     *out << "tail \"" << c.tail << "\"";
 }
 
-class CommandTail : public testing::TestWithParam<OnEmulator<TailCase>> {};
+class CommandTail : public EmulatorCaseTest<TailCase> {};
 
 constexpr double ticks_per_second = 18.2065;
 

@@ -1,10 +1,14 @@
 #include "dosbox_run.h"
 #include "host_files.h"
 
+#include <gtest/gtest.h>
+
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iostream>
 #include <thread>
 #include <vector>
 
@@ -45,10 +49,40 @@ std::vector<std::string> dosbox_x_command(const fs::path& folder, const std::str
             driver_command};
 }
 
-// Runs `command` in `folder` with its output in dosbox.log there. Returns its exit status,
-// or -1 when it had to be stopped at the deadline or did not end normally.
-int run_command(const fs::path& folder, const std::vector<std::string>& command,
-                int deadline_seconds) {
+std::string freedos_floppy() {
+    const char* chosen = std::getenv("PENDULIX_FREEDOS_FLOPPY");
+    return chosen != nullptr && *chosen != '\0' ? chosen : FREEDOS_FLOPPY_PATH;
+}
+
+// The command line of the FreeDOS runner. Like the DOSBox-X runner it stops QEMU itself
+// at `time_limit` and still copies back what was written by then.
+std::vector<std::string> freedos_command(const fs::path& drive, const std::string& command_line,
+                                         const DosboxRequest& request) {
+    std::vector<std::string> words = {RUN_FREEDOS_PATH,
+                                      "--dir",
+                                      drive.string(),
+                                      "--floppy",
+                                      freedos_floppy(),
+                                      "--helpers",
+                                      FREEDOS_HELPERS_PATH,
+                                      "--shift",
+                                      "8",
+                                      "--timeout",
+                                      std::to_string(request.time_limit_seconds)};
+    if (!request.start_time.empty()) {
+        words.insert(words.end(), {"--time", request.start_time});
+    }
+    for (const KeyPress& press : request.keys) {
+        words.insert(words.end(), {"--key", std::to_string(press.at_seconds) + ":" + press.key});
+    }
+    words.insert(words.end(), {"--", command_line});
+    return words;
+}
+
+// Runs `command` in `folder` with its output in `log`. Returns its exit status, or -1
+// when it had to be stopped at the deadline or did not end normally.
+int run_command(const fs::path& folder, const fs::path& log_path,
+                const std::vector<std::string>& command, int deadline_seconds) {
     std::vector<char*> words;
     for (const std::string& word : command) {
         words.push_back(const_cast<char*>(word.c_str()));
@@ -56,7 +90,7 @@ int run_command(const fs::path& folder, const std::vector<std::string>& command,
     words.push_back(nullptr);
     const pid_t child = fork();
     if (child == 0) {
-        const int log = open((folder / "dosbox.log").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        const int log = open(log_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         dup2(log, 1);
         dup2(log, 2);
         const int nothing = open("/dev/null", O_RDONLY);
@@ -83,48 +117,131 @@ int run_command(const fs::path& folder, const std::vector<std::string>& command,
 // The DOSBox-X runner's exit status when the WebAssembly emulator itself crashed (a
 // RuntimeError inside its own code), which it does now and then under heavy host load
 // after the DOS program has done its work. Nothing is copied back then, so the folder is
-// as it was before the run and the run can simply be made again.
+// as it was before the run and the run can be made again.
 constexpr int emulator_crashed = 3;
 
-// Runs the emulator of `request` on `folder`; false if it was stopped at the time limit.
-bool run_emulator(const fs::path& folder, const DosboxRequest& request) {
-    const std::string driver_command =
-        "TESTDRV " + request.driver_options + ":" + request.child_tail;
-    if (request.emulator == Emulator::dosbox) {
-        return run_command(folder, dosbox_command(folder, driver_command),
-                           request.time_limit_seconds) == 0;
+// Shows in the test's output that a run was made again, and keeps the first run's log.
+void report_rerun(const fs::path& first_log) {
+    const testing::TestInfo* test = testing::UnitTest::GetInstance()->current_test_info();
+    std::string name = test == nullptr ? "outside-a-test"
+                                       : std::string(test->test_suite_name()) + "." + test->name();
+    for (char& c : name) {
+        if (c == '/') {
+            c = '_';
+        }
     }
-    // The runner's own limit comes first; the margin covers Node's start and the copy back.
+    const fs::path kept =
+        fs::path(RERUN_LOG_FOLDER) /
+        (name + "-" + std::to_string(getpid()) + "-" +
+         std::to_string(std::chrono::system_clock::now().time_since_epoch().count()) + ".log");
+    std::error_code ignored;
+    fs::create_directories(kept.parent_path(), ignored);
+    fs::copy_file(first_log, kept, fs::copy_options::overwrite_existing, ignored);
+    testing::Test::RecordProperty("rerun", "DOSBox-X crashed inside its own code; first log: " +
+                                               kept.string());
+    std::cout << "[ RERUN    ] DOSBox-X crashed inside its own code; the run was made again; "
+                 "first run's log: "
+              << kept.string() << std::endl;
+}
+
+// Runs the emulator of `request` on `drive`, with its output in `log`; false if it failed
+// or was stopped at the time limit. Counts the reruns in `reruns`.
+bool run_emulator(const fs::path& drive, const fs::path& log, const DosboxRequest& request,
+                  int& reruns) {
+    const std::string command_line =
+        request.command_line.empty()
+            ? "TESTDRV " + request.driver_options + ":" + request.child_tail
+            : request.command_line;
+    // A runner's own limit comes first; the margin covers its start and the copy back.
     constexpr int runner_margin_seconds = 20;
-    const auto command = dosbox_x_command(folder, driver_command, request.time_limit_seconds);
-    int status = run_command(folder, command, request.time_limit_seconds + runner_margin_seconds);
+    const int deadline = request.time_limit_seconds + runner_margin_seconds;
+    switch (request.emulator) {
+    case Emulator::dosbox:
+        return run_command(drive, log, dosbox_command(drive, command_line),
+                           request.time_limit_seconds) == 0;
+    case Emulator::freedos:
+        return run_command(drive, log, freedos_command(drive, command_line, request), deadline) ==
+               0;
+    case Emulator::dosbox_x:
+        break;
+    }
+    const auto command = dosbox_x_command(drive, command_line, request.time_limit_seconds);
+    int status = run_command(drive, log, command, deadline);
     if (status == emulator_crashed) {
-        fs::rename(folder / "dosbox.log", folder / "crashed.log");
-        status = run_command(folder, command, request.time_limit_seconds + runner_margin_seconds);
+        ++reruns;
+        const fs::path first_log = log.parent_path() / "crashed.log";
+        fs::rename(log, first_log);
+        report_rerun(first_log);
+        status = run_command(drive, log, command, deadline);
     }
     return status == 0;
+}
+
+// The files the run left on the drive, without the programs and the emulator's own.
+std::map<std::string, std::string> files_left(const fs::path& drive) {
+    std::map<std::string, std::string> files;
+    for (const auto& entry : fs::directory_iterator(drive)) {
+        const std::string name = entry.path().filename().string();
+        if (entry.is_regular_file() && name != "PENDULIX.COM" && name != "TESTDRV.COM" &&
+            name != "dosbox.conf" && name != "dosbox.log" && name != "crashed.log") {
+            files[name] = read_whole_file(entry.path());
+        }
+    }
+    return files;
 }
 
 } // namespace
 
 const char* emulator_name(Emulator emulator) {
-    return emulator == Emulator::dosbox ? "DOSBox" : "DOSBoxX";
+    switch (emulator) {
+    case Emulator::dosbox:
+        return "DOSBox";
+    case Emulator::dosbox_x:
+        return "DOSBoxX";
+    case Emulator::freedos:
+        return "FreeDOS";
+    }
+    return "?";
+}
+
+std::string emulator_missing(Emulator emulator) {
+    if (emulator != Emulator::freedos || fs::exists(freedos_floppy())) {
+        return {};
+    }
+    return "no FreeDOS boot floppy at " + freedos_floppy() +
+           "; set PENDULIX_FREEDOS_FLOPPY to one to run the FreeDOS cases";
 }
 
 DosboxOutcome run_in_dosbox(const DosboxRequest& request, const std::string& program) {
-    ScratchFolder folder;
-    fs::copy_file(program.empty() ? PENDULIX_COM_PATH : program, folder.path / "PENDULIX.COM");
-    fs::copy_file(TEST_DRIVER_COM_PATH, folder.path / "TESTDRV.COM");
-    fs::copy_file(DOSBOX_CONFIGURATION_PATH, folder.path / "dosbox.conf");
-
     DosboxOutcome outcome;
-    outcome.finished_in_time = run_emulator(folder.path, request);
-    outcome.dosbox_log = read_whole_file(folder.path / "dosbox.log");
-    if (fs::exists(folder.path / "RESULT.TXT")) {
-        outcome.result = parse_driver_result(read_whole_file(folder.path / "RESULT.TXT"));
+    if (request.emulator != Emulator::freedos &&
+        (!request.keys.empty() || !request.start_time.empty())) {
+        outcome.dosbox_log = "keys and a start time can only be asked of FreeDOS";
+        return outcome;
     }
-    if (fs::exists(folder.path / "CHILDOUT.TXT")) {
-        outcome.child_output = read_whole_file(folder.path / "CHILDOUT.TXT");
+    ScratchFolder folder;
+    // The DOSBoxes mount the folder itself; FreeDOS gets a folder of DOS files only.
+    const fs::path drive =
+        request.emulator == Emulator::freedos ? folder.path / "drive" : folder.path;
+    fs::create_directories(drive);
+    fs::copy_file(program.empty() ? PENDULIX_COM_PATH : program, drive / "PENDULIX.COM");
+    fs::copy_file(TEST_DRIVER_COM_PATH, drive / "TESTDRV.COM");
+    if (request.emulator != Emulator::freedos) {
+        fs::copy_file(DOSBOX_CONFIGURATION_PATH, drive / "dosbox.conf");
+    }
+    for (const auto& [name, bytes] : request.files) {
+        std::ofstream(drive / name, std::ios::binary) << bytes;
+    }
+
+    const fs::path log = folder.path / "dosbox.log";
+    outcome.finished_in_time = run_emulator(drive, log, request, outcome.reruns);
+    outcome.dosbox_log = read_whole_file(log);
+    outcome.files = files_left(drive);
+    if (const auto result = outcome.files.find("RESULT.TXT"); result != outcome.files.end()) {
+        outcome.result = parse_driver_result(result->second);
+    }
+    if (const auto output = outcome.files.find("CHILDOUT.TXT"); output != outcome.files.end()) {
+        outcome.child_output = output->second;
     }
     return outcome;
 }
@@ -139,6 +256,9 @@ std::string describe(const DosboxOutcome& outcome) {
         for (const auto& row : outcome.result->rows) {
             text += "|" + row + "|\n";
         }
+    }
+    if (outcome.reruns > 0) {
+        text += "\nthe run was made again after DOSBox-X crashed inside its own code";
     }
     return text + "\nemulator log:\n" + outcome.dosbox_log;
 }

@@ -1,18 +1,35 @@
 #pragma once
-// One run of PENDULIX.COM under the test driver, in DOSBox 0.74 or in DOSBox-X, in a
-// folder of its own, so that runs can go on in parallel.
+// One run of PENDULIX.COM under the test driver, in DOSBox 0.74, in DOSBox-X or on
+// FreeDOS under QEMU, in a folder of its own, so that runs can go on in parallel.
 
 #include "driver_result.h"
 
+#include <map>
 #include <optional>
 #include <string>
+#include <vector>
 
-// The two implementations of the PC that every end-to-end case runs on: Debian's DOSBox
-// 0.74, and DOSBox-X compiled to WebAssembly, run by Node.js through tests/dosbox-x.
-enum class Emulator { dosbox, dosbox_x };
+// The three implementations of the PC that every end-to-end case runs on: Debian's DOSBox
+// 0.74; DOSBox-X compiled to WebAssembly, run by Node.js through tests/dosbox-x; and the
+// FreeDOS kernel and shell on QEMU's PC (SeaBIOS, 8254, 8259, MC146818), run through
+// tests/freedos/run-freedos under icount, so that its counts repeat exactly.
+enum class Emulator { dosbox, dosbox_x, freedos };
 
-// A name for test names and messages: "DOSBox" or "DOSBoxX".
+// A name for test names and messages: "DOSBox", "DOSBoxX" or "FreeDOS".
 const char* emulator_name(Emulator emulator);
+
+// Empty when `emulator` can run here; otherwise one line saying what is missing. Only
+// FreeDOS can be missing: it needs a FreeDOS boot floppy, taken from the environment
+// variable PENDULIX_FREEDOS_FLOPPY or else from shared/freedos/FREEDOS.IMG beside the
+// repository.
+std::string emulator_missing(Emulator emulator);
+
+// A key pressed in the guest: QEMU's name for it ("ctrl-c", "ctrl-pause" for Ctrl-Break),
+// `at_seconds` after the command line starts.
+struct KeyPress {
+    double at_seconds;
+    std::string key;
+};
 
 struct DosboxRequest {
     Emulator emulator = Emulator::dosbox;
@@ -22,6 +39,16 @@ struct DosboxRequest {
     std::string child_tail;
     // Real seconds after which the emulator is stopped.
     int time_limit_seconds = 30;
+    // When not empty, the command line typed at the DOS prompt instead of the driver's
+    // own ("TESTDRV <options>:<tail>"): a batch file, or the driver with a redirection.
+    std::string command_line = {};
+    // Files put on the DOS drive beside the programs, by their DOS name.
+    std::map<std::string, std::string> files = {};
+    // FreeDOS only: keys pressed during the run (the guest then runs no faster than real
+    // time, and the run does not repeat exactly), and the time of day "HH:MM:SS" that the
+    // real-time clock starts at (empty: 12:00:00), a few seconds after which DOS starts.
+    std::vector<KeyPress> keys = {};
+    std::string start_time = {};
 };
 
 struct DosboxOutcome {
@@ -30,14 +57,24 @@ struct DosboxOutcome {
     std::optional<DriverResult> result;
     // The bytes the child wrote to its redirected standard output (driver option O).
     std::string child_output;
+    // Every other file the run left on the DOS drive, by its DOS name (RESULT.TXT too).
+    std::map<std::string, std::string> files;
     // What the emulator (or its runner) printed, for the failure message of a test.
     std::string dosbox_log;
+    // How often the run had to be made again because DOSBox-X crashed inside its own
+    // code; each time the test shows it (see `run_in_dosbox`).
+    int reruns = 0;
 };
 
-// Makes a fresh folder, copies `program` (as PENDULIX.COM; the build's when empty) and
-// TESTDRV.COM into it with the DOSBox configuration, runs the requested emulator headless
-// (no window, no sound, HOME pointed at the folder, a fixed 3000 cycles), collects the
-// files the driver wrote and removes the folder again.
+// Makes a fresh folder, copies `program` (as PENDULIX.COM; the build's when empty),
+// TESTDRV.COM and the request's files into it, runs the requested emulator headless (no
+// window, no sound, HOME pointed at the folder; a fixed 3000 cycles on the DOSBoxes,
+// icount shift 8, about 3.9 million instructions a second, on FreeDOS), collects the
+// files the run wrote and removes the folder again.
+//
+// A DOSBox-X run whose emulator crashed inside its own code (a WebAssembly runtime error)
+// is made once more, the only retry there is; the test then records the property "rerun",
+// prints one line, and the first run's log is kept under the build's rerun-logs folder.
 DosboxOutcome run_in_dosbox(const DosboxRequest& request, const std::string& program = {});
 
 // A short account of an outcome for failure messages: how the emulator ended and its log.

@@ -6,14 +6,16 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <cstring>
 #include <string>
 #include <tuple>
 
 template <typename Case> using OnEmulator = std::tuple<Emulator, Case>;
 
-// Both emulators, for a test whose only parameter is the emulator.
+// All three emulators, for a test whose only parameter is the emulator.
 inline auto each_emulator() {
-    return testing::Values(Emulator::dosbox, Emulator::dosbox_x);
+    return testing::Values(Emulator::dosbox, Emulator::dosbox_x, Emulator::freedos);
 }
 
 inline std::string emulator_test_name(const testing::TestParamInfo<Emulator>& info) {
@@ -36,3 +38,28 @@ template <typename Case> void PrintTo(const OnEmulator<Case>& param, std::ostrea
     *out << emulator_name(std::get<0>(param)) << ", ";
     PrintTo(std::get<1>(param), out);
 }
+
+// A case on an emulator that cannot run here (no FreeDOS floppy) says so in one line and
+// is skipped; under CI (CI=true) it fails instead, so that no case passes there unrun.
+inline void require_emulator(Emulator emulator) {
+    const std::string missing = emulator_missing(emulator);
+    if (missing.empty()) {
+        return;
+    }
+    const char* ci = std::getenv("CI");
+    if (ci != nullptr && std::strcmp(ci, "true") == 0) {
+        FAIL() << missing;
+    }
+    GTEST_SKIP() << missing;
+}
+
+// The fixtures of the end-to-end tests: the emulator alone, or the emulator and a row.
+class EmulatorTest : public testing::TestWithParam<Emulator> {
+  protected:
+    void SetUp() override { require_emulator(GetParam()); }
+};
+
+template <typename Case> class EmulatorCaseTest : public testing::TestWithParam<OnEmulator<Case>> {
+  protected:
+    void SetUp() override { require_emulator(std::get<0>(this->GetParam())); }
+};

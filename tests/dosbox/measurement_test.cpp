@@ -197,7 +197,7 @@ void check_screen(const DriverResult& result, const RunCase& c, const Counts& co
     EXPECT_EQ(result.after.cursor_column, 1);
 }
 
-class FiveSecondRun : public testing::TestWithParam<OnEmulator<RunCase>> {};
+class FiveSecondRun : public EmulatorCaseTest<RunCase> {};
 
 TEST_P(FiveSecondRun, CountsAgreeAndTheReportIsWhereItBelongs) {
     const auto& [emulator, c] = GetParam();

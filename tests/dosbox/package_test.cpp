@@ -77,7 +77,7 @@ TEST(Package, GuideFitsAnEightyColumnDosScreen) {
     }
 }
 
-class PackagedProgram : public testing::TestWithParam<Emulator> {};
+class PackagedProgram : public EmulatorTest {};
 
 // The driver leaves the real-time clock as the emulator's BIOS set it: its periodic
 // interrupt off, so the 70h count is 0, as the guide tells the user to expect.

@@ -50,7 +50,7 @@ void PrintTo(const TooLargeCase& c, std::ostream* out) {
     *out << "tail \"" << c.tail << "\"";
 }
 
-class OverflowReport : public testing::TestWithParam<OnEmulator<TooLargeCase>> {};
+class OverflowReport : public EmulatorCaseTest<TooLargeCase> {};
 
 // The driver fills the screen and puts the cursor at row 1, column 1; the report's
 // leading line end moves it to row 2.
