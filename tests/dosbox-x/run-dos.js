@@ -17,8 +17,10 @@
 //
 // Exit status: 0 when the command finished; 1 when the emulator failed or the command did
 // not finish within the timeout (what the command had written by then is still copied
-// back); 2 for a wrong command line; 3 when the emulator itself crashed (nothing is copied
-// back then). Every failure prints one line on standard error.
+// back), and also for a fault of this script's own; 2 for a wrong command line; 3 when the
+// emulator itself crashed, that is threw a WebAssembly RuntimeError from outside any of
+// our calls (nothing is copied back then). Every failure prints one line on standard
+// error, a fault of the script's own its stack too.
 "use strict";
 
 const fs = require("fs");
@@ -307,10 +309,19 @@ async function run(options) {
             `"${options.command}" did not finish within ${options.timeoutMs / 1000} s`);
 }
 
+// The one uncaught exception that counts as the emulator crashing inside its own code: a
+// WebAssembly RuntimeError (a trap such as a null function call). Anything else is a
+// fault of this script's, or of the package's JavaScript, and a real failure.
+function isEmulatorCrash(error) { return error instanceof WebAssembly.RuntimeError; }
+
 async function main() {
     process.on("uncaughtException", (error) => {
-        process.stderr.write(`run-dos: the emulator crashed: ${error.name}: ${error.message}\n`);
-        process.exit(EXIT_EMULATOR_CRASHED);
+        if (isEmulatorCrash(error)) {
+            process.stderr.write(`run-dos: the emulator crashed: ${error.name}: ${error.message}\n`);
+            process.exit(EXIT_EMULATOR_CRASHED);
+        }
+        process.stderr.write(`run-dos: fault outside the emulator: ${error && error.stack}\n`);
+        process.exit(EXIT_FAILED);
     });
     let options;
     try {
@@ -339,5 +350,6 @@ module.exports = {
     runConf,
     renderConf,
     consoleShowsEnd,
-    treeFiles
+    treeFiles,
+    isEmulatorCrash
 };

@@ -85,6 +85,15 @@ describe("configuration", () => {
     });
 });
 
+describe("emulator crashes", () => {
+    test("only a WebAssembly RuntimeError counts as the emulator crashing", () => {
+        assert.equal(runDos.isEmulatorCrash(new WebAssembly.RuntimeError("null function")), true);
+        assert.equal(runDos.isEmulatorCrash(new TypeError("x is not a function")), false);
+        assert.equal(runDos.isEmulatorCrash(new Error("RuntimeError")), false);
+        assert.equal(runDos.isEmulatorCrash(undefined), false);
+    });
+});
+
 describe("command line", () => {
     const folder = scratchFolder();
     const good =
