@@ -24,15 +24,22 @@ enum class Output { screen, redirected };
 
 struct RunCase {
     const char* name;
-    const char* driver_options;
+    const char* driver_options; // besides R, which `periodic_interrupt` adds
     const char* tail;
     Output output;
     int columns;
     int rows;
+    // The real-time clock's periodic interrupt on, at 1024 per second (driver option R).
+    bool periodic_interrupt;
+    // The WebAssembly DOSBox-X now and then crashes inside its own code when the clock's
+    // 1024 Hz interrupt meets the file writes of a redirected run, so there such a case
+    // runs without the periodic interrupt.
+    bool without_periodic_interrupt_on_dosbox_x;
 };
 
 void PrintTo(const RunCase& c, std::ostream* out) {
-    *out << "options \"" << c.driver_options << "\", tail \"" << c.tail << "\"";
+    *out << "options \"" << c.driver_options << (c.periodic_interrupt ? "R" : "") << "\", tail \""
+         << c.tail << "\"";
 }
 
 struct Counts {
@@ -72,14 +79,9 @@ void expect_plausible_counts(const Counts& counts, long expected_rtc) {
     EXPECT_LE(std::labs(counts.rtc - expected_rtc), rtc_tolerance) << counts.rtc;
 }
 
-// The driver's options for a case on `emulator`. The WebAssembly DOSBox-X now and then
-// crashes inside its own code when the clock's 1024 Hz interrupt meets the file writes of
-// a redirected run, so there the redirected run goes without the periodic interrupt.
-std::string options_on(Emulator emulator, const RunCase& c) {
-    std::string options = c.driver_options;
-    if (emulator == Emulator::dosbox_x && c.output == Output::redirected)
-        options.erase(options.find('R'), 1);
-    return options;
+bool periodic_interrupt_on(Emulator emulator, const RunCase& c) {
+    return c.periodic_interrupt &&
+           !(emulator == Emulator::dosbox_x && c.without_periodic_interrupt_on_dosbox_x);
 }
 
 std::string average_row(long hundred_thousandths) {
@@ -138,13 +140,16 @@ long rounded_average(long difference_sum, long value_count) {
     return std::stol(digits);
 }
 
-void check_redirected(const DosboxOutcome& outcome, const Counts& counts) {
-    const DriverResult& result = *outcome.result;
+void expect_blank_screen(const DriverResult& result) {
     for (int row = 1; row <= result.after.rows; ++row) {
         EXPECT_EQ(trimmed_row(result, row), "") << "the screen stays blank, row " << row;
     }
-    const std::vector<std::string> lines = split_crlf_lines(outcome.child_output);
-    ASSERT_GE(lines.size(), 13u) << outcome.child_output;
+}
+
+void check_redirected(const DriverResult& result, const std::string& output, const Counts& counts) {
+    expect_blank_screen(result);
+    const std::vector<std::string> lines = split_crlf_lines(output);
+    ASSERT_GE(lines.size(), 13u) << output;
     EXPECT_EQ(lines[0].rfind("Pendulix: Version 2.58 ", 0), 0u) << lines[0];
     EXPECT_EQ(lines[0].size(), 79u) << lines[0];
     for (int row = 2; row <= 5; ++row) {
@@ -163,7 +168,7 @@ void check_redirected(const DosboxOutcome& outcome, const Counts& counts) {
     const long sum =
         check_live_text(middle.substr(0, middle.size() - values_row.size()), counts.values);
 
-    const auto average = find_average_increment(outcome.child_output);
+    const auto average = find_average_increment(output);
     ASSERT_TRUE(average);
     EXPECT_EQ(*average, rounded_average(sum, counts.values));
     const std::vector<std::string> expected = expected_report_rows(counts, *average);
@@ -172,7 +177,7 @@ void check_redirected(const DosboxOutcome& outcome, const Counts& counts) {
     }
 }
 
-void check_screen(const DriverResult& result, const RunCase& c, const Counts& counts) {
+void check_screen(const DriverResult& result, int columns, const Counts& counts) {
     for (const auto& row : result.attributes) {
         for (const uint8_t attribute : row) {
             ASSERT_EQ(attribute, 0x07) << "light grey on black everywhere, over the fill pattern";
@@ -183,7 +188,7 @@ void check_screen(const DriverResult& result, const RunCase& c, const Counts& co
     // The sum of the steps is the run's length in hundredths, 5 seconds and up to a tick.
     EXPECT_GE(*average * counts.values, 500 * 1000 - counts.values / 2);
     EXPECT_LE(*average * counts.values, 506 * 1000 + counts.values / 2);
-    if (c.columns < 80) {
+    if (columns < 80) {
         return; // rows wrap on a narrow screen; the count lines were found above
     }
     for (int row = 2; row <= 5; ++row) {
@@ -201,7 +206,8 @@ class FiveSecondRun : public EmulatorCaseTest<RunCase> {};
 
 TEST_P(FiveSecondRun, CountsAgreeAndTheReportIsWhereItBelongs) {
     const auto& [emulator, c] = GetParam();
-    const std::string options = options_on(emulator, c);
+    const bool rtc_on = periodic_interrupt_on(emulator, c);
+    const std::string options = c.driver_options + std::string(rtc_on ? "R" : "");
     const DosboxOutcome outcome = run_in_dosbox({emulator, options, c.tail, 40});
     ASSERT_TRUE(outcome.finished_in_time && outcome.result) << describe(outcome);
     const DriverResult& result = *outcome.result;
@@ -211,24 +217,95 @@ TEST_P(FiveSecondRun, CountsAgreeAndTheReportIsWhereItBelongs) {
 
     const bool redirected = c.output == Output::redirected;
     const Counts counts = read_counts(redirected ? outcome.child_output : screen_text(result));
-    const bool rtc_on = options.find('R') != std::string::npos;
     expect_plausible_counts(counts, rtc_on ? rtc_in_five_seconds : 0);
     if (redirected) {
-        check_redirected(outcome, counts);
+        check_redirected(result, outcome.child_output, counts);
     } else {
-        check_screen(result, c, counts);
+        check_screen(result, c.columns, counts);
     }
 }
 
 const RunCase run_cases[] = {
-    {"LiveLine", "RF", "", Output::screen, 80, 25},
-    {"Blanked", "RF", " Blanked", Output::screen, 80, 25},
-    {"Redirected", "RFO", "", Output::redirected, 80, 25},
-    {"FortyColumns", "RWF", "", Output::screen, 40, 25},
-    {"FiftyRows", "RLF", "", Output::screen, 80, 50},
+    {"LiveLine", "F", "", Output::screen, 80, 25, true, false},
+    {"Blanked", "F", " Blanked", Output::screen, 80, 25, true, false},
+    {"Redirected", "FO", "", Output::redirected, 80, 25, true, true},
+    {"FortyColumns", "WF", "", Output::screen, 40, 25, true, false},
+    {"FiftyRows", "LF", "", Output::screen, 80, 50, true, false},
 };
 
 INSTANTIATE_TEST_SUITE_P(RtcOn, FiveSecondRun, on_each_emulator(run_cases),
                          emulator_case_name<RunCase>);
+
+// How a user starts it: from a batch file, twice in one DOS session, with its output
+// redirected by the shell to a file or to NUL.
+enum class ShellOutput { screen, file, nul };
+
+struct ShellCase {
+    const char* name;
+    const char* command_line;
+    // RUNCASE.BAT, when the command line calls it: with CALL, as every emulator's own
+    // start-up is a batch that must go on after it.
+    const char* batch_file;
+    ShellOutput output;
+};
+
+void PrintTo(const ShellCase& c, std::ostream* out) {
+    *out << "command line \"" << c.command_line << "\"";
+}
+
+// What one run left on the screen, or in the file the shell redirected it to.
+void check_shell_run(const DriverResult& result, const std::string& output, ShellOutput kind) {
+    expect_machine_given_back(result);
+    if (kind == ShellOutput::nul) {
+        expect_blank_screen(result);
+        EXPECT_GE(result.child_ticks, ticks_in_five_seconds - 1);
+        EXPECT_LE(result.child_ticks, ticks_in_five_seconds + 6);
+        return;
+    }
+    const bool to_file = kind == ShellOutput::file;
+    const Counts counts = read_counts(to_file ? output : screen_text(result));
+    expect_plausible_counts(counts, to_file ? 0 : rtc_in_five_seconds);
+    if (to_file) {
+        check_redirected(result, output, counts);
+    } else {
+        check_screen(result, 80, counts);
+    }
+}
+
+class FromTheShell : public EmulatorCaseTest<ShellCase> {};
+
+TEST_P(FromTheShell, RunsAsFromThePrompt) {
+    const auto& [emulator, c] = GetParam();
+    DosboxRequest request{emulator, "", "", 60, c.command_line};
+    if (c.batch_file != nullptr) {
+        request.files["RUNCASE.BAT"] = c.batch_file;
+    }
+    const DosboxOutcome outcome = run_in_dosbox(request);
+    ASSERT_TRUE(outcome.finished_in_time && outcome.result) << describe(outcome);
+    const auto output = outcome.files.find("OUT.TXT");
+    check_shell_run(*outcome.result, output == outcome.files.end() ? "" : output->second, c.output);
+
+    const auto first = outcome.files.find("FIRST.TXT");
+    if (first != outcome.files.end()) {
+        // The first of two runs: complete, and the second found the vectors as the first
+        // had found them, so nothing of the first stayed behind.
+        const auto first_result = parse_driver_result(first->second);
+        ASSERT_TRUE(first_result) << first->second;
+        check_shell_run(*first_result, "", c.output);
+        EXPECT_EQ(first_result->before.vectors, outcome.result->before.vectors);
+    }
+}
+
+const ShellCase shell_cases[] = {
+    {"BatchFile", "CALL RUNCASE", "@ECHO OFF\r\nTESTDRV RF:\r\n", ShellOutput::screen},
+    {"TwiceInOneSession", "CALL RUNCASE",
+     "@ECHO OFF\r\nTESTDRV RF:\r\nCOPY RESULT.TXT FIRST.TXT > NUL\r\nTESTDRV RF:\r\n",
+     ShellOutput::screen},
+    {"RedirectedToFile", "TESTDRV F: > OUT.TXT", nullptr, ShellOutput::file},
+    {"RedirectedToNul", "TESTDRV F: > NUL", nullptr, ShellOutput::nul},
+};
+
+INSTANTIATE_TEST_SUITE_P(Shell, FromTheShell, on_each_emulator(shell_cases),
+                         emulator_case_name<ShellCase>);
 
 } // namespace
