@@ -33,7 +33,7 @@ std::string label_pattern(const std::string& label) {
 
 std::optional<CountLine> find_count_line(const std::string& text, const CountLineKind& kind) {
     const std::regex line("There\\s+were\\s+(-?\\d+)\\s+" + label_pattern(kind.label) +
-                          ",\\s+(-?[0-9.]+)\\s+per\\s+second\\.");
+                          ",\\s+(%?-?[0-9.]+)\\s+per\\s+second\\.");
     std::smatch match;
     if (!std::regex_search(text, match, line)) {
         return std::nullopt;
@@ -44,7 +44,11 @@ std::optional<CountLine> find_count_line(const std::string& text, const CountLin
 std::string rate_text(long count, int seconds, int width) {
     char text[40];
     std::snprintf(text, sizeof text, "%*.3f", width, static_cast<double>(count) / seconds);
-    return text;
+    const std::string plain = text;
+    if (width > 0 && plain.size() > static_cast<size_t>(width)) {
+        return "%" + plain; // too wide by one to four places
+    }
+    return plain;
 }
 
 std::string expected_count_line(long count, int seconds, const CountLineKind& kind) {

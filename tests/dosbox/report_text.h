@@ -27,7 +27,8 @@ struct CountLine {
 // white space (wrapped rows, line ends) where the program leaves a blank.
 std::optional<CountLine> find_count_line(const std::string& text, const CountLineKind& kind);
 
-// count / seconds with three decimals, right-aligned in `width` characters.
+// count / seconds with three decimals, right-aligned in `width` characters; a rate one to
+// four places too wide for them is marked with "%" in front, as the report prints it.
 std::string rate_text(long count, int seconds, int width);
 
 // The whole line as it is printed on an 80-column screen, without trailing blanks.

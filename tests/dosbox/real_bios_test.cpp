@@ -1,0 +1,111 @@
+// What only a real BIOS shows: its alarm (int 1Ah function 06h) reaching 4Ah through its
+// own int 70h handler, also beside the 1024 Hz periodic interrupt, and a system timer that
+// other software has sped up under a handler that passes every 55th interrupt on to the
+// BIOS. FreeDOS on QEMU runs SeaBIOS, which has the alarm; the DOSBoxes' own BIOS has none,
+// so there setting it fails and the 4Ah count stays 0.
+
+#include "dosbox_run.h"
+#include "emulator_cases.h"
+#include "report_text.h"
+#include "screen_expectations.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+
+namespace {
+
+constexpr int seconds = 5;
+constexpr long ticks_in_five_seconds = 91; // 18.2 per second
+constexpr long rtc_in_five_seconds = 5120; // 1024 per second
+constexpr long rtc_tolerance = 100;
+constexpr long timer_interrupts_per_tick = 55; // the fast timer passes every 55th on
+
+struct BiosCase {
+    const char* name;
+    bool alarm;      // driver option A: the alarm goes off 3 seconds into the run
+    bool periodic;   // driver option R: the periodic interrupt at 1024 per second
+    bool fast_timer; // driver option T: 08h at about 1000 per second
+};
+
+void PrintTo(const BiosCase& c, std::ostream* out) {
+    *out << (c.alarm ? "alarm " : "") << (c.periodic ? "periodic " : "")
+         << (c.fast_timer ? "fast timer" : "");
+}
+
+std::string driver_options(const BiosCase& c) {
+    return std::string("F") + (c.alarm ? "A" : "") + (c.periodic ? "R" : "") +
+           (c.fast_timer ? "T" : "");
+}
+
+bool has_bios_alarm(Emulator emulator) {
+    return emulator == Emulator::freedos;
+}
+
+// The count of one report line; its printed rate must be its count over the duration in
+// the line's field, with the "%" of a rate too wide for it.
+long count_of(const std::string& text, const CountLineKind& kind) {
+    const auto line = find_count_line(text, kind);
+    if (!line) {
+        ADD_FAILURE() << "no line for \"" << kind.label << "\" in:\n" << text;
+        return -1;
+    }
+    std::string expected = rate_text(line->count, seconds, kind.rate_width);
+    expected.erase(0, expected.find_first_not_of(' ')); // found rates come without blanks
+    EXPECT_EQ(line->rate, expected) << kind.label;
+    return line->count;
+}
+
+class RealBios : public EmulatorCaseTest<BiosCase> {};
+
+TEST_P(RealBios, CountsWhatTheBiosRaises) {
+    const auto& [emulator, c] = GetParam();
+    const DosboxOutcome outcome = run_in_dosbox({emulator, driver_options(c), "", 40});
+    ASSERT_TRUE(outcome.finished_in_time && outcome.result) << describe(outcome);
+    const DriverResult& result = *outcome.result;
+    expect_machine_given_back(result);
+
+    const std::string text = screen_text(result);
+    const long values = count_of(text, values_line(seconds));
+    const long dos_ticks = count_of(text, dos_ticks_line);
+    const long timer = count_of(text, timer_line);
+    const long user_timer = count_of(text, user_timer_line);
+    const long alarm = count_of(text, alarm_line);
+    const long rtc = count_of(text, rtc_line);
+
+    // The BIOS tick, 1Ch and the DOS time keep their 18.2 a second whatever 08h does.
+    EXPECT_LE(std::labs(user_timer - ticks_in_five_seconds), 2) << user_timer;
+    EXPECT_LE(std::labs(dos_ticks - user_timer), 1) << dos_ticks;
+    EXPECT_LE(std::labs(values - dos_ticks), 1) << values;
+    if (c.fast_timer) {
+        EXPECT_LE(std::labs(timer - timer_interrupts_per_tick * user_timer),
+                  timer_interrupts_per_tick)
+            << timer;
+    } else {
+        EXPECT_EQ(timer, user_timer);
+    }
+
+    const bool alarm_rings = c.alarm && has_bios_alarm(emulator);
+    EXPECT_EQ(result.alarm_set, alarm_rings);
+    EXPECT_EQ(alarm, alarm_rings ? 1 : 0);
+    // The alarm comes through 70h too, as one more clock interrupt.
+    const long expected_rtc = (c.periodic ? rtc_in_five_seconds : 0) + (alarm_rings ? 1 : 0);
+    if (c.periodic) {
+        EXPECT_LE(std::labs(rtc - expected_rtc), rtc_tolerance) << rtc;
+    } else {
+        EXPECT_EQ(rtc, expected_rtc);
+    }
+}
+
+const BiosCase bios_cases[] = {
+    {"Alarm", true, false, false},
+    {"AlarmWithPeriodic", true, true, false},
+    {"FastTimer", false, false, true},
+    {"FastTimerWithAlarmAndPeriodic", true, true, true},
+};
+
+INSTANTIATE_TEST_SUITE_P(Bios, RealBios, on_each_emulator(bios_cases),
+                         emulator_case_name<BiosCase>);
+
+} // namespace
