@@ -3,6 +3,7 @@
 // masked, and counts that agree within the rate differences of the two machines.
 
 #include "dosbox_run.h"
+#include "emulator_cases.h"
 #include "report_text.h"
 #include "screen_expectations.h"
 
@@ -27,6 +28,13 @@ struct AgreementCase {
     uint8_t rows;
     bool redirected;
     bool rtc_enabled;
+    // The driver's fast timer (option T): 08h at 1193182 / 1193 a second, every 55th
+    // interrupt a BIOS tick; the simulated PC replays it with the same rate and ratio.
+    bool fast_timer;
+    // The WebAssembly DOSBox-X crashed inside its own code (a WebAssembly RuntimeError)
+    // after the report of this redirected blanked run in two of four tries, both runs of
+    // the one retry included, so there the case is skipped and says so.
+    bool crashes_dosbox_x;
 };
 
 void PrintTo(const AgreementCase& c, std::ostream* out) {
@@ -74,6 +82,10 @@ SimulatedProgramSetup simulated_setup(const AgreementCase& c) {
     setup.command_tail = c.tail;
     if (c.rtc_enabled)
         setup.pc.rtc_rate = {1024, 1};
+    if (c.fast_timer) {
+        setup.pc.timer_rate = {1193182, 1193};
+        setup.pc.bios_every = 55;
+    }
     return setup;
 }
 
@@ -99,11 +111,14 @@ void expect_counts_agree(const std::string& real, const std::string& simulated) 
     }
 }
 
-class SimulatedPcAgreement : public testing::TestWithParam<AgreementCase> {};
+class SimulatedPcAgreement : public EmulatorCaseTest<AgreementCase> {};
 
 TEST_P(SimulatedPcAgreement, SameTextAsTheRealProgram) {
-    const AgreementCase& c = GetParam();
-    const DosboxOutcome real = run_in_dosbox({Emulator::dosbox, c.driver_options, c.tail, 40});
+    const auto& [emulator, c] = GetParam();
+    if (emulator == Emulator::dosbox_x && c.crashes_dosbox_x) {
+        GTEST_SKIP() << "DOSBox-X crashes inside its own code after this run";
+    }
+    const DosboxOutcome real = run_in_dosbox({emulator, c.driver_options, c.tail, 40});
     ASSERT_TRUE(real.finished_in_time && real.result) << describe(real);
     const SimulatedProgramEnd end = run_simulated_program(simulated_setup(c));
     EXPECT_EQ(end.exit_status, real.result->return_code);
@@ -138,17 +153,17 @@ TEST_P(SimulatedPcAgreement, SameTextAsTheRealProgram) {
 }
 
 const AgreementCase agreement_cases[] = {
-    {"LiveLineWithClock", "R", " 5", 80, 25, false, true},
-    {"Blanked", "", " 5 blank", 80, 25, false, false},
-    {"FortyColumns", "W", " 5", 40, 25, false, false},
-    {"FiftyRows", "LR", " 5 Blanked", 80, 50, false, true},
-    {"RedirectedBlanked", "O", " 5 blank", 80, 25, true, false},
-    {"RedirectedOverflow", "O", " 3000000000", 80, 25, true, false},
+    {"LiveLineWithClock", "R", " 5", 80, 25, false, true, false, false},
+    {"Blanked", "", " 5 blank", 80, 25, false, false, false, false},
+    {"FortyColumns", "W", " 5", 40, 25, false, false, false, false},
+    {"FiftyRows", "LR", " 5 Blanked", 80, 50, false, true, false, false},
+    {"RedirectedBlanked", "O", " 5 blank", 80, 25, true, false, false, true},
+    {"RedirectedOverflow", "O", " 3000000000", 80, 25, true, false, false, false},
+    {"FastTimer", "T", " 5", 80, 25, false, false, true, false},
+    {"FastTimerRedirected", "TO", " 5 blank", 80, 25, true, false, true, false},
 };
 
-INSTANTIATE_TEST_SUITE_P(Cases, SimulatedPcAgreement, testing::ValuesIn(agreement_cases),
-                         [](const testing::TestParamInfo<AgreementCase>& info) {
-                             return std::string(info.param.name);
-                         });
+INSTANTIATE_TEST_SUITE_P(Cases, SimulatedPcAgreement, on_each_emulator(agreement_cases),
+                         emulator_case_name<AgreementCase>);
 
 } // namespace
