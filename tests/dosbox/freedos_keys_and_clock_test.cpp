@@ -1,0 +1,73 @@
+// What the FreeDOS runner alone can do: press real keys in the guest during a run, and
+// start the real-time clock at a chosen time of day. DOSBox 0.74 ignores Ctrl-C and
+// Ctrl-Break, and its BIOS never wraps its tick count at midnight, so these run on FreeDOS.
+
+#include "dosbox_run.h"
+#include "emulator_cases.h"
+#include "report_text.h"
+#include "screen_expectations.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+namespace {
+
+constexpr double ticks_per_second = 18.2065;
+
+class FreeDOSRunner : public testing::Test {
+  protected:
+    void SetUp() override { require_emulator(Emulator::freedos); }
+};
+
+// The report's counts agree with each other for a run of `seconds`.
+void expect_counts_of_a_run(const DriverResult& result, int seconds) {
+    const std::string text = screen_text(result);
+    const auto values = find_count_line(text, values_line(seconds));
+    const auto dos_ticks = find_count_line(text, dos_ticks_line);
+    const auto timer = find_count_line(text, timer_line);
+    const auto user_timer = find_count_line(text, user_timer_line);
+    ASSERT_TRUE(values && dos_ticks && timer && user_timer) << text;
+    const long expected_ticks = static_cast<long>(seconds * ticks_per_second);
+    EXPECT_LE(std::labs(timer->count - expected_ticks), 2) << timer->count;
+    EXPECT_EQ(user_timer->count, timer->count);
+    EXPECT_LE(std::labs(dos_ticks->count - timer->count), 1) << dos_ticks->count;
+    EXPECT_LE(std::labs(values->count - dos_ticks->count), 1) << values->count;
+}
+
+// Ctrl-Break two seconds into an 8-second run on the console, Ctrl-C a second and a half
+// later: nothing acts on them. The run goes on to its end and its report, the keys are
+// still waiting in the keyboard buffer afterwards, and the BIOS saw the break.
+TEST_F(FreeDOSRunner, CtrlBreakAndCtrlCDoNotEndARunOnTheConsole) {
+    DosboxRequest request{Emulator::freedos, "F", " 8", 60};
+    request.keys = {{2.0, "ctrl-pause"}, {3.5, "ctrl-c"}};
+    const DosboxOutcome outcome = run_in_dosbox(request);
+    ASSERT_TRUE(outcome.finished_in_time && outcome.result) << describe(outcome);
+    const DriverResult& result = *outcome.result;
+    expect_machine_given_back(result);
+    expect_counts_of_a_run(result, 8);
+    EXPECT_GE(result.child_ticks, static_cast<long>(8 * ticks_per_second) - 1);
+    EXPECT_TRUE(result.break_pressed);
+    EXPECT_GE(result.keys_waiting, 1);
+}
+
+// The clock starts at 23:59:55; DOS is up about three seconds later, so a 5-second run
+// crosses midnight and ends with its report, the counts those of any 5-second run.
+TEST_F(FreeDOSRunner, ARunAcrossMidnightEnds) {
+    DosboxRequest request{Emulator::freedos, "F", "", 40};
+    request.start_time = "23:59:55";
+    const DosboxOutcome outcome = run_in_dosbox(request);
+    ASSERT_TRUE(outcome.finished_in_time && outcome.result) << describe(outcome);
+    const DriverResult& result = *outcome.result;
+    expect_machine_given_back(result);
+    EXPECT_EQ(result.clock_before.day, 24);
+    EXPECT_EQ(result.clock_before.hours, 23);
+    EXPECT_EQ(result.clock_before.minutes, 59);
+    EXPECT_GE(result.clock_before.seconds, 55);
+    EXPECT_EQ(result.clock_after.day, 25);
+    EXPECT_EQ(result.clock_after.hours, 0);
+    EXPECT_EQ(result.clock_after.minutes, 0);
+    expect_counts_of_a_run(result, 5);
+}
+
+} // namespace
