@@ -80,7 +80,8 @@ std::vector<std::string> freedos_command(const fs::path& drive, const std::strin
 }
 
 // Runs `command` in `folder` with its output in `log`. Returns its exit status, or -1
-// when it had to be stopped at the deadline or did not end normally.
+// when it had to be stopped at the deadline (with every process it started) or did not
+// end normally.
 int run_command(const fs::path& folder, const fs::path& log_path,
                 const std::vector<std::string>& command, int deadline_seconds) {
     std::vector<char*> words;
@@ -90,6 +91,9 @@ int run_command(const fs::path& folder, const fs::path& log_path,
     words.push_back(nullptr);
     const pid_t child = fork();
     if (child == 0) {
+        // A group of its own, so that stopping it at the deadline also stops what it
+        // started (the runners' emulators).
+        setpgid(0, 0);
         const int log = open(log_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         dup2(log, 1);
         dup2(log, 2);
@@ -101,11 +105,12 @@ int run_command(const fs::path& folder, const fs::path& log_path,
         execvp(words[0], words.data());
         _exit(127);
     }
+    setpgid(child, child);
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(deadline_seconds);
     int status;
     while (waitpid(child, &status, WNOHANG) == 0) {
         if (std::chrono::steady_clock::now() > deadline) {
-            kill(child, SIGKILL);
+            kill(-child, SIGKILL);
             waitpid(child, &status, 0);
             return -1;
         }
