@@ -27,6 +27,11 @@
 
     .section .text.start, "ax"
     .globl _start
+
+// Everything up to `processor_ok` runs on any processor, so the assembler takes only
+// 8086 instructions here (an out-of-range conditional jump becomes a short jump around a
+// near one, not the 80386's near conditional jump).
+    .arch i8086
 _start:
     // FLAGS bits 12-15 always read as set on the 8086, 8088 and 80186, and always
     // as clear on the 80286 in real mode; the 80386 lets a program change them.
@@ -50,8 +55,27 @@ _start:
     pushw %cx
     popf
     testw $0x7000, %ax
-    jz processor_too_old
+    jnz processor_ok
 
+processor_too_old:
+    movw $needs_386_text, %dx
+    movb $0x09, %ah
+    int $0x21
+    // The processor check runs before the DOS version check: DOS 1 has no function 4Ch.
+    movb $0x30, %ah
+    int $0x21
+    cmpb $2, %al
+    jb 1f
+    movw $0x4C00, %ax
+    int $0x21
+1:  int $0x20
+
+needs_386_text:
+    .ascii "Pendulix needs an 80386 or later processor.\r\n$"
+
+    // From here on the processor is an 80386 or later: the assembler's full set again.
+    .arch default
+processor_ok:
     movb $0x30, %ah
     int $0x21
     cmpb $2, %al
@@ -132,17 +156,6 @@ quiet_exit:
     movw $0x4C00, %ax
     int $0x21
 
-processor_too_old:
-    movw $needs_386_text, %dx
-    movb $0x09, %ah
-    int $0x21
-    // The processor check runs before the DOS version check: DOS 1 has no function 4Ch.
-    movb $0x30, %ah
-    int $0x21
-    cmpb $2, %al
-    jae quiet_exit
-    int $0x20
-
 dos_too_old:
     movw $needs_dos_2_text, %dx
     movb $0x09, %ah
@@ -158,8 +171,6 @@ answer_critical_error:
     movb %cs:critical_error_answer, %al
     iret
 
-needs_386_text:
-    .ascii "Pendulix needs an 80386 or later processor.\r\n$"
 needs_dos_2_text:
     .ascii "Pendulix needs DOS 2.0 or later.\r\n$"
 

@@ -1,7 +1,8 @@
 // The start of a packed .COM file: unpacks the program image that com_pack compressed
 // into the payload after this code, in place at offset 100h, and enters it there as DOS
 // would have (CS = DS = ES = SS at the program segment prefix, stack as DOS left it).
-// Written for the 8086, since the image's own start-up code is what checks for an 80386.
+// It runs before the image's own start-up code, which is what checks for an 80386, so it
+// is written for the 8086 and the assembler takes no newer instruction here.
 //
 // In this order: checks that the memory block holds the image, the slack, the unpacking
 // loop and a little stack; moves the payload up so that it ends `slack` bytes past the
@@ -10,6 +11,7 @@
 // jumps to 100h. The sizes come from com_pack's settings file.
 
     .code16
+    .arch i8086
     .include "pack_settings.inc"
 
     .set image_end, 0x100 + image_size

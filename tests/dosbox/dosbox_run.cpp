@@ -224,6 +224,10 @@ DosboxOutcome run_in_dosbox(const DosboxRequest& request, const std::string& pro
         outcome.dosbox_log = "keys and a start time can only be asked of FreeDOS";
         return outcome;
     }
+    if (request.emulator != Emulator::dosbox_x && !request.processor.empty()) {
+        outcome.dosbox_log = "only DOSBox-X emulates a processor older than the 80386";
+        return outcome;
+    }
     ScratchFolder folder;
     // The DOSBoxes mount the folder itself; FreeDOS gets a folder of DOS files only.
     const fs::path drive =
@@ -233,6 +237,10 @@ DosboxOutcome run_in_dosbox(const DosboxRequest& request, const std::string& pro
     fs::copy_file(TEST_DRIVER_COM_PATH, drive / "TESTDRV.COM");
     if (request.emulator != Emulator::freedos) {
         fs::copy_file(DOSBOX_CONFIGURATION_PATH, drive / "dosbox.conf");
+    }
+    if (!request.processor.empty()) {
+        std::ofstream(drive / "dosbox.conf", std::ios::app)
+            << "\n[cpu]\ncputype=" << request.processor << "\n";
     }
     for (const auto& [name, bytes] : request.files) {
         std::ofstream(drive / name, std::ios::binary) << bytes;

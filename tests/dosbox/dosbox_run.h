@@ -49,6 +49,9 @@ struct DosboxRequest {
     // real-time clock starts at (empty: 12:00:00), a few seconds after which DOS starts.
     std::vector<KeyPress> keys = {};
     std::string start_time = {};
+    // DOSBox-X only: the processor it emulates, as its cputype setting ("8086", "286");
+    // empty for its default, an 80386 or later.
+    std::string processor = {};
 };
 
 struct DosboxOutcome {
