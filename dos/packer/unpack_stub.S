@@ -23,6 +23,7 @@
     .section .text.start, "ax"
     .globl _start
 _start:
+memory_check:
     movw 0x02, %ax
     movw %cs, %bx
     subw %bx, %ax
@@ -47,11 +48,85 @@ _start:
     movw $payload_end, %ax
     jmp *%ax
 
+// The run-time error "Out of memory", reported as the program reports it: the report with
+// this check's place, then, when standard input and output are both the console, the key
+// pause. The pause watches the BIOS tick count in its data area rather than through
+// int 1Ah, which would take the day-rollover flag from DOS.
 memory_too_small:
-    movw $memory_text, %dx
+    movw $report_address, %di
+    movw %cs, %ax
+    call put_hex_word
+    incw %di
+    movw $memory_check, %ax
+    call put_hex_word
+    movw $memory_report, %dx
+    call write_text
+    xorw %bx, %bx
+    movw $0x0081, %si       // standard input: a device, the console's input
+    call handle_is
+    jne 4f
+    incw %bx
+    movw $0x0082, %si       // standard output: a device, the console's output
+    call handle_is
+    jne 4f
+    movw $hit_any_key_text, %dx
+    call write_text
+    pushw %ds
+    movw $0x40, %ax
+    movw %ax, %ds
+    movw 0x6C, %bx
+1:  movw 0x6C, %ax
+    subw %bx, %ax
+    cmpw $9, %ax            // about half a second
+    jb 1b
+    popw %ds
+2:  movb $0x01, %ah
+    int $0x16
+    jz 3f
+    xorb %ah, %ah
+    int $0x16
+    jmp 2b
+3:  xorb %ah, %ah
+    int $0x16
+    movw $line_end_text, %dx
+    call write_text
+4:  int $0x20
+
+// ZF set when handle BX is a device with all the information bits of SI (function 4400h);
+// a handle DOS does not know is not.
+handle_is:
+    movw $0x4400, %ax
+    xorw %dx, %dx
+    int $0x21
+    jnc 1f
+    xorw %dx, %dx
+1:  andw %si, %dx
+    cmpw %si, %dx
+    ret
+
+write_text:
     movb $0x09, %ah
     int $0x21
-    int $0x20
+    ret
+
+// AX as four upper-case hexadecimal digits at DI, which moves past them.
+put_hex_word:
+    movw $4, %cx
+1:  pushw %cx
+    movb $4, %cl
+    rolw %cl, %ax
+    popw %cx
+    pushw %ax
+    andb $0x0F, %al
+    addb $'0', %al
+    cmpb $'9', %al
+    jbe 2f
+    addb $'A' - '0' - 10, %al
+2:  movb %al, (%di)
+    incw %di
+    popw %ax
+    loop 1b
+    ret
 
 // Runs from wherever it was copied: only relative jumps. SI: next payload byte, DI: next
 // image byte, BP: end of the image, DL: flag bits left, DH: the flag bits.
@@ -86,8 +161,14 @@ unpack_loop:
     jmp *%ax
 unpack_loop_end:
 
-memory_text:
-    .ascii "Pendulix needs more memory.\r\n$"
+memory_report:
+    .ascii "\r\nOut of memory in module PENDULIX at address "
+report_address:
+    .ascii "ssss:oooo"
+line_end_text:
+    .ascii "\r\n$"
+hit_any_key_text:
+    .ascii "\r\nHit any key to return to system$"
 
 payload:
     .incbin "payload.lz"

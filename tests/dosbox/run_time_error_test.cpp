@@ -1,8 +1,11 @@
 // A duration too large ends PENDULIX.COM with the "Overflow" report before it touches
-// the screen: on the console the report waits for a key, redirected it does not.
+// the screen: on the console the report waits for a key, redirected it does not. Too
+// little memory ends it with the "Out of memory" report in the same way, whether the
+// unpacking start-up code or the program's own start-up finds it short.
 
 #include "dosbox_run.h"
 #include "emulator_cases.h"
+#include "host_files.h"
 #include "screen_expectations.h"
 
 #include <gtest/gtest.h>
@@ -38,8 +41,40 @@ void expect_pattern_except(const DriverResult& result, const std::map<int, std::
 }
 
 const std::string report_start = "Overflow in module PENDULIX at address ";
-const std::regex report_line(report_start + "[0-9A-F]{4}:[0-9A-F]{4}");
-const std::regex redirected_output("\r\n" + report_start + "[0-9A-F]{4}:[0-9A-F]{4}\r\n");
+
+// The report on the console: row 2 (after the leading line end) holds the report, row 4
+// the key prompt; the program waited for a key.
+void expect_console_report(const DosboxOutcome& outcome, const std::string& start) {
+    ASSERT_TRUE(outcome.finished_in_time && outcome.result) << describe(outcome);
+    const DriverResult& result = *outcome.result;
+    expect_machine_given_back(result);
+
+    const std::string message = result.rows[1].substr(0, start.size() + 9);
+    EXPECT_TRUE(std::regex_match(message, std::regex(start + "[0-9A-F]{4}:[0-9A-F]{4}")))
+        << result.rows[1];
+    expect_pattern_except(result, {{2, message}, {4, "Hit any key to return to system"}});
+    EXPECT_EQ(result.after.cursor_row, 5);
+    EXPECT_EQ(result.after.cursor_column, 1);
+
+    // The driver starts feeding keys two seconds after the child starts; a program that
+    // did not wait for one would have ended long before.
+    EXPECT_GE(result.keys_fed, 1);
+    EXPECT_GE(result.child_ticks, 36);
+}
+
+void expect_redirected_report(const DosboxOutcome& outcome, const std::string& start) {
+    ASSERT_TRUE(outcome.finished_in_time && outcome.result) << describe(outcome);
+    const DriverResult& result = *outcome.result;
+    expect_machine_given_back(result);
+
+    EXPECT_TRUE(std::regex_match(outcome.child_output,
+                                 std::regex("\r\n" + start + "[0-9A-F]{4}:[0-9A-F]{4}\r\n")))
+        << "output: [" << outcome.child_output << "]";
+    expect_pattern_except(result, {});
+    EXPECT_EQ(result.after.cursor_row, 1);
+    EXPECT_EQ(result.after.cursor_column, 1);
+    EXPECT_LT(result.child_ticks, 18);
+}
 
 struct TooLargeCase {
     const char* name;
@@ -56,36 +91,12 @@ class OverflowReport : public EmulatorCaseTest<TooLargeCase> {};
 // leading line end moves it to row 2.
 TEST_P(OverflowReport, OnTheConsoleWaitsForAKeyAndLeavesTheScreenAlone) {
     const auto& [emulator, c] = GetParam();
-    const DosboxOutcome outcome = run_in_dosbox({emulator, "FK", c.tail, 30});
-    ASSERT_TRUE(outcome.finished_in_time && outcome.result) << describe(outcome);
-    const DriverResult& result = *outcome.result;
-    expect_machine_given_back(result);
-
-    const std::string message = result.rows[1].substr(0, report_start.size() + 9);
-    EXPECT_TRUE(std::regex_match(message, report_line)) << result.rows[1];
-    expect_pattern_except(result, {{2, message}, {4, "Hit any key to return to system"}});
-    EXPECT_EQ(result.after.cursor_row, 5);
-    EXPECT_EQ(result.after.cursor_column, 1);
-
-    // The driver starts feeding keys two seconds after the child starts; a program that
-    // did not wait for one would have ended long before.
-    EXPECT_GE(result.keys_fed, 1);
-    EXPECT_GE(result.child_ticks, 36);
+    expect_console_report(run_in_dosbox({emulator, "FK", c.tail, 30}), report_start);
 }
 
 TEST_P(OverflowReport, RedirectedGoesToTheOutputWithoutWaiting) {
     const auto& [emulator, c] = GetParam();
-    const DosboxOutcome outcome = run_in_dosbox({emulator, "FO", c.tail, 20});
-    ASSERT_TRUE(outcome.finished_in_time && outcome.result) << describe(outcome);
-    const DriverResult& result = *outcome.result;
-    expect_machine_given_back(result);
-
-    EXPECT_TRUE(std::regex_match(outcome.child_output, redirected_output))
-        << "output: [" << outcome.child_output << "]";
-    expect_pattern_except(result, {});
-    EXPECT_EQ(result.after.cursor_row, 1);
-    EXPECT_EQ(result.after.cursor_column, 1);
-    EXPECT_LT(result.child_ticks, 18);
+    expect_redirected_report(run_in_dosbox({emulator, "FO", c.tail, 20}), report_start);
 }
 
 const TooLargeCase too_large_cases[] = {
@@ -96,5 +107,57 @@ const TooLargeCase too_large_cases[] = {
 
 INSTANTIATE_TEST_SUITE_P(Tails, OverflowReport, on_each_emulator(too_large_cases),
                          emulator_case_name<TooLargeCase>);
+
+// The memory block the driver leaves the child, in paragraphs, from the sizes of the
+// packed file and of the image it unpacks.
+struct MemoryCase {
+    const char* name;
+    uint16_t (*child_paragraphs)(uintmax_t file_size, uintmax_t image_size);
+};
+
+void PrintTo(const MemoryCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+const MemoryCase memory_cases[] = {
+    // Room to load the file but not to unpack the image: the unpacking code reports.
+    {"TooSmallToUnpack",
+     [](uintmax_t file_size, uintmax_t image_size) {
+         return static_cast<uint16_t>((0x100 + (file_size + image_size) / 2) / 16);
+     }},
+    // Room for the image and 2 KB, less than the image with its 4 KB stack: the program's
+    // own start-up reports.
+    {"TooSmallForTheStack",
+     [](uintmax_t, uintmax_t image_size) {
+         return static_cast<uint16_t>((0x100 + image_size + 2048) / 16);
+     }},
+};
+
+class OutOfMemoryReport : public testing::TestWithParam<OnEmulator<MemoryCase>> {
+  protected:
+    std::string memory_option() const {
+        const MemoryCase& c = std::get<1>(GetParam());
+        return "M" +
+               std::to_string(c.child_paragraphs(std::filesystem::file_size(PENDULIX_COM_PATH),
+                                                 std::filesystem::file_size(PENDULIX_IMAGE_PATH)));
+    }
+};
+
+const std::string memory_report_start = "Out of memory in module PENDULIX at address ";
+
+TEST_P(OutOfMemoryReport, OnTheConsoleWaitsForAKeyAndLeavesTheScreenAlone) {
+    const Emulator emulator = std::get<0>(GetParam());
+    expect_console_report(run_in_dosbox({emulator, "FK" + memory_option(), "", 30}),
+                          memory_report_start);
+}
+
+TEST_P(OutOfMemoryReport, RedirectedGoesToTheOutputWithoutWaiting) {
+    const Emulator emulator = std::get<0>(GetParam());
+    expect_redirected_report(run_in_dosbox({emulator, "FO" + memory_option(), "", 20}),
+                             memory_report_start);
+}
+
+INSTANTIATE_TEST_SUITE_P(Blocks, OutOfMemoryReport, on_each_emulator(memory_cases),
+                         emulator_case_name<MemoryCase>);
 
 } // namespace

@@ -7,6 +7,7 @@
 #include "driver_options.h"
 #include "fast_timer.h"
 #include "key_feeder.h"
+#include "memory_limit.h"
 #include "rtc_periodic.h"
 #include "tools/harness/dos_calls.h"
 #include "tools/harness/far_memory.h"
@@ -194,12 +195,15 @@ extern "C" void dos_program_main() {
     }
 
     const Observation before = observe();
+    const uint16_t memory_taken =
+        options.child_paragraphs ? limit_child_memory(options.child_paragraphs) : 0;
     run.clock_before = read_dos_clock();
     const uint32_t start_ticks = bios_ticks();
     run.started = run_child("PENDULIX.COM", options.child_tail, options.child_tail_length);
     run.ticks = bios_ticks() - start_ticks;
     run.keyboard_after = take_keyboard_state();
     run.clock_after = read_dos_clock();
+    end_memory_limit(memory_taken);
     const Observation after = observe();
 
     if (options.feed_keys) {
