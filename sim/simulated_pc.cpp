@@ -15,8 +15,13 @@ int32_t hundredths_from_ticks(uint32_t ticks) {
     return static_cast<int32_t>(uint64_t(ticks) * 5 * 65536 / 59659);
 }
 
+// The least tick count that DOS shows as `hundredths` or later. A time within the day's
+// last tick (23:59:59.99) is held as that tick, 1800AFh: the BIOS never holds the count
+// of a whole day, which it turns into 0 and a new day.
 uint32_t ticks_from_hundredths(int32_t hundredths) {
-    return static_cast<uint32_t>((uint64_t(hundredths) * 59659 + 5 * 65536 - 1) / (5 * 65536));
+    const uint32_t ticks =
+        static_cast<uint32_t>((uint64_t(hundredths) * 59659 + 5 * 65536 - 1) / (5 * 65536));
+    return std::min(ticks, bios_ticks_per_day - 1);
 }
 
 int64_t alarm_time_ns(const SimulatedPcConfig& config) {
@@ -109,7 +114,7 @@ namespace {
 
 void set_dos_time(int32_t time_of_day) {
     SimulatedMachine& m = machine();
-    m.bios_ticks = ticks_from_hundredths(time_of_day) % bios_ticks_per_day;
+    m.bios_ticks = ticks_from_hundredths(time_of_day);
     m.exact_base_time_of_day = time_of_day;
     m.exact_base_ns = m.now_ns;
 }

@@ -1,7 +1,12 @@
 // pendulix-sim: runs the program on the simulated PC and prints the final text screen,
 // one line per row with trailing blanks removed (or, with --redirect, the bytes the
 // program wrote to its redirected standard output). Exits with the program's status;
-// a bad option, or a run that could never end, exits with status 2.
+// a bad option, or a run that could never end, exits with status 2. --help prints the
+// usage and exits with status 0.
+//
+// It takes only machines a PC can be, within bounds that keep a five-second run to
+// seconds of host time: the work grows with the timer's and the clock's rates, with the
+// reads of the DOS time, and with the time between two BIOS ticks.
 
 #include "sim/simulated_output.h"
 #include "sim/simulated_program.h"
@@ -17,10 +22,64 @@ namespace {
 
 constexpr int bad_use_status = 2;
 
+const char usage_text[] =
+    "usage: pendulix-sim [options] [--] [duration] [Blanked]\n"
+    "Runs Pendulix on a simulated PC and prints the final text screen.\n"
+    "  --time HH:MM:SS.hh        start time of day (default 12:00:00.00)\n"
+    "  --timer-hz F              8254 timer interrupts (08h) a second: 0 (off), or from\n"
+    "                            1193182/65536 to 1193182 (default 1193182/65536)\n"
+    "  --bios-every N            BIOS tick and 1Ch on every Nth timer interrupt: 1 to\n"
+    "                            65536, and at least one BIOS tick a second (default 1)\n"
+    "  --rtc-hz F                real-time clock periodic interrupts (70h) a second:\n"
+    "                            0 (off, the default) to 8192\n"
+    "  --alarm HH:MM:SS          the real-time clock's alarm (4Ah) goes off once then\n"
+    "  --dos-clock ticks|exact   the DOS time from the BIOS ticks (default) or exact\n"
+    "  --read-us F               simulated microseconds per Get Time: 1 to 1000000, or\n"
+    "                            to 1000000000 with the timer and the clock off (default 20)\n"
+    "  --set-back S=HH:MM:SS.hh  other software sets the DOS time after S seconds\n"
+    "  --screen WxH              text screen of W columns and H rows (default 80x25)\n"
+    "  --redirect                standard output redirected: prints the bytes written\n"
+    "  --help                    this text\n"
+    "F is a decimal number or a fraction such as 1193182/65536.\n";
+
+// The 8254 counts 1,193,182 Hz down by a divisor from 1 to 65536.
+constexpr EventRate fastest_timer = {1193182, 1};
+constexpr EventRate slowest_timer = {1193182, 65536};
+// The real-time clock's fastest periodic rate.
+constexpr EventRate fastest_rtc = {8192, 1};
+constexpr int64_t most_timer_interrupts_per_tick = 65536;
+// Microseconds per Get Time.
+constexpr int64_t shortest_read_us = 1;
+constexpr int64_t longest_read_us = 1000000;
+constexpr int64_t longest_read_us_without_interrupts = 1000000000;
+
 struct BadOption {
     std::string option;
     std::string value;
+    bool unknown = false;
+    std::string reason = {}; // what the value must be, when it is well formed
 };
+
+struct HelpWanted {};
+
+const char* const valued_options[] = {"--time",    "--timer-hz", "--bios-every",
+                                      "--rtc-hz",  "--alarm",    "--dos-clock",
+                                      "--read-us", "--set-back", "--screen"};
+
+bool is_valued_option(const std::string& option) {
+    for (const char* known : valued_options) {
+        if (option == known)
+            return true;
+    }
+    return false;
+}
+
+// a / b compared with c / d, for non-negative ratios: negative, zero or positive.
+int compare_ratios(EventRate a, EventRate b) {
+    const __int128 left = static_cast<__int128>(a.numerator) * b.denominator;
+    const __int128 right = static_cast<__int128>(b.numerator) * a.denominator;
+    return left < right ? -1 : left > right ? 1 : 0;
+}
 
 // A non-negative decimal number "123", "18.2", ".5", or a fraction "1193182/65536", as
 // an exact ratio. At most 15 digits in all, so that the ratio fits 64 bits with room.
@@ -118,15 +177,27 @@ bool apply_option(const std::string& option, const std::string& value,
         pc.start_time_of_day = time.value_or(0);
         return time.has_value();
     }
-    if (option == "--timer-hz" || option == "--rtc-hz") {
+    if (option == "--timer-hz") {
         const std::optional<EventRate> rate = parse_ratio(value);
-        (option == "--timer-hz" ? pc.timer_rate : pc.rtc_rate) = rate.value_or(EventRate{0, 1});
+        pc.timer_rate = rate.value_or(EventRate{0, 1});
+        if (rate && rate->numerator != 0 &&
+            (compare_ratios(*rate, slowest_timer) < 0 || compare_ratios(*rate, fastest_timer) > 0))
+            throw BadOption{option, value, false, "0, or 1193182/65536 to 1193182"};
+        return rate.has_value();
+    }
+    if (option == "--rtc-hz") {
+        const std::optional<EventRate> rate = parse_ratio(value);
+        pc.rtc_rate = rate.value_or(EventRate{0, 1});
+        if (rate && compare_ratios(*rate, fastest_rtc) > 0)
+            throw BadOption{option, value, false, "0 to 8192"};
         return rate.has_value();
     }
     if (option == "--bios-every") {
         const std::optional<int64_t> every = parse_whole(value);
         pc.bios_every = static_cast<uint32_t>(every.value_or(1));
-        return every && *every >= 1 && *every <= UINT32_MAX;
+        if (every && (*every < 1 || *every > most_timer_interrupts_per_tick))
+            throw BadOption{option, value, false, "1 to 65536"};
+        return every.has_value();
     }
     if (option == "--alarm") {
         const std::optional<int32_t> time = parse_time_of_day(value, false);
@@ -143,9 +214,12 @@ bool apply_option(const std::string& option, const std::string& value,
         const std::optional<EventRate> micros = parse_ratio(value);
         if (!micros)
             return false;
+        if (compare_ratios(*micros, {shortest_read_us, 1}) < 0 ||
+            compare_ratios(*micros, {longest_read_us_without_interrupts, 1}) > 0)
+            throw BadOption{option, value, false, "1 to 1000000000"};
         pc.read_dos_time_ns = static_cast<int64_t>(static_cast<__int128>(micros->numerator) * 1000 /
                                                    micros->denominator);
-        return pc.read_dos_time_ns >= 1; // a read that takes no time would never end
+        return true;
     }
     if (option == "--set-back") {
         const std::optional<ClockSetting> setting = parse_set_back(value);
@@ -155,11 +229,26 @@ bool apply_option(const std::string& option, const std::string& value,
     }
     if (option == "--screen")
         return parse_screen(value, setup.screen);
-    throw BadOption{option, ""};
+    throw BadOption{option, "", true};
+}
+
+// The bounds that tie two options together, checked once all are read.
+void check_machine(const SimulatedPcConfig& pc, const std::string& bios_every_text,
+                   const std::string& read_us_text) {
+    if (pc.timer_rate.numerator != 0 &&
+        compare_ratios(pc.timer_rate, {int64_t(pc.bios_every), 1}) < 0)
+        throw BadOption{"--bios-every", bios_every_text, false,
+                        "at most the timer's interrupts a second"};
+    const bool interrupts = pc.timer_rate.numerator != 0 || pc.rtc_rate.numerator != 0;
+    if (interrupts && pc.read_dos_time_ns > longest_read_us * 1000)
+        throw BadOption{"--read-us", read_us_text, false,
+                        "at most 1000000 while the timer or the clock runs"};
 }
 
 SimulatedProgramSetup parse_arguments(int argc, char** argv) {
     SimulatedProgramSetup setup;
+    std::string bios_every_text = "1";
+    std::string read_us_text = "20";
     int i = 1;
     for (; i < argc; ++i) {
         const std::string option = argv[i];
@@ -169,16 +258,25 @@ SimulatedProgramSetup parse_arguments(int argc, char** argv) {
         }
         if (option.rfind("--", 0) != 0)
             break;
+        if (option == "--help")
+            throw HelpWanted{};
         if (option == "--redirect") {
             setup.output_is_console = false;
             continue;
         }
+        if (!is_valued_option(option))
+            throw BadOption{option, "", true};
         if (i + 1 >= argc)
             throw BadOption{option, "(missing)"};
         const std::string value = argv[++i];
         if (!apply_option(option, value, setup))
-            throw BadOption{option, value};
+            throw BadOption{option, value.empty() ? "(empty)" : value};
+        if (option == "--bios-every")
+            bios_every_text = value;
+        if (option == "--read-us")
+            read_us_text = value;
     }
+    check_machine(setup.pc, bios_every_text, read_us_text);
     for (; i < argc; ++i)
         setup.command_tail += (setup.command_tail.empty() ? "" : " ") + std::string(argv[i]);
     if (setup.command_tail.size() > 126)
@@ -233,12 +331,18 @@ int main(int argc, char** argv) {
     SimulatedProgramSetup setup;
     try {
         setup = parse_arguments(argc, argv);
+    } catch (const HelpWanted&) {
+        std::fputs(usage_text, stdout);
+        return 0;
     } catch (const BadOption& bad) {
-        if (bad.value.empty())
+        if (bad.unknown)
             std::fprintf(stderr, "pendulix-sim: unknown option %s\n", bad.option.c_str());
-        else
+        else if (bad.reason.empty())
             std::fprintf(stderr, "pendulix-sim: bad value for %s: %s\n", bad.option.c_str(),
                          bad.value.c_str());
+        else
+            std::fprintf(stderr, "pendulix-sim: bad value for %s: %s (%s)\n", bad.option.c_str(),
+                         bad.value.c_str(), bad.reason.c_str());
         return bad_use_status;
     }
     return run(setup);

@@ -77,7 +77,8 @@ INSTANTIATE_TEST_SUITE_P(
                 500,
                 91,
                 at_column(11, " 5.01 -  5.00 =  0.01")},
-        // A first reading of 23:59:59.99: the fall to 00:00:00.00 is the change.
+        // A first reading of 23:59:59.99: the fall to 00:00:00.00 is the change. The BIOS
+        // count starts at the day's last tick; the first timer tick is midnight and counts.
         RunCase{"edge_at_last_hundredth_of_day",
                 DosClockSource::exact_hundredths,
                 time_of_day(23, 59, 59, 99),
@@ -86,7 +87,7 @@ INSTANTIATE_TEST_SUITE_P(
                 true,
                 500,
                 500,
-                90,
+                91,
                 at_column(11, " 5.00 -  4.99 =  0.01")},
         // The last tick of the day reads 23:59:59.94; the next one is 00:00:00.00, the
         // start. Tick 91 reads 4.99, short of the end, so tick 92 (5.05) ends the run.

@@ -93,14 +93,106 @@ INSTANTIATE_TEST_SUITE_P(
                    "pendulix-sim: bad value for --dos-clock: sometimes"},
         BadUseCase{"bad_screen", "--screen 80by25", "pendulix-sim: bad value for --screen: 80by25"},
         BadUseCase{"read_taking_no_time", "--read-us 0",
-                   "pendulix-sim: bad value for --read-us: 0"},
+                   "pendulix-sim: bad value for --read-us: 0 (1 to 1000000000)"},
         BadUseCase{"missing_value", "--alarm", "pendulix-sim: bad value for --alarm: (missing)"},
+        BadUseCase{"empty_value", "--timer-hz ''",
+                   "pendulix-sim: bad value for --timer-hz: (empty)"},
         BadUseCase{"unknown_option", "--fast 10", "pendulix-sim: unknown option --fast"},
+        BadUseCase{"unknown_option_last", "--version", "pendulix-sim: unknown option --version"},
+        // What no PC can do: the 8254 divides 1193182 Hz by 1 to 65536, the real-time
+        // clock's periodic interrupt comes at most 8192 times a second.
+        BadUseCase{"timer_faster_than_the_8254", "--timer-hz 1193183",
+                   "pendulix-sim: bad value for --timer-hz: 1193183 (0, or 1193182/65536 to "
+                   "1193182)"},
+        BadUseCase{"timer_slower_than_the_8254", "--timer-hz 18.2",
+                   "pendulix-sim: bad value for --timer-hz: 18.2 (0, or 1193182/65536 to "
+                   "1193182)"},
+        BadUseCase{"rtc_faster_than_its_fastest_rate", "--rtc-hz 8192.5",
+                   "pendulix-sim: bad value for --rtc-hz: 8192.5 (0 to 8192)"},
+        BadUseCase{"read_shorter_than_a_microsecond", "--read-us 0.999",
+                   "pendulix-sim: bad value for --read-us: 0.999 (1 to 1000000000)"},
+        BadUseCase{"read_longer_than_the_longest", "--timer-hz 0 --read-us 1000000000.001",
+                   "pendulix-sim: bad value for --read-us: 1000000000.001 (1 to 1000000000)"},
+        BadUseCase{"long_read_while_the_timer_runs", "--read-us 1000001",
+                   "pendulix-sim: bad value for --read-us: 1000001 (at most 1000000 while the "
+                   "timer or the clock runs)"},
+        BadUseCase{"long_read_while_the_clock_runs", "--timer-hz 0 --rtc-hz 2 --read-us 1000001",
+                   "pendulix-sim: bad value for --read-us: 1000001 (at most 1000000 while the "
+                   "timer or the clock runs)"},
+        BadUseCase{"no_timer_interrupt_per_tick", "--bios-every 0",
+                   "pendulix-sim: bad value for --bios-every: 0 (1 to 65536)"},
+        BadUseCase{"more_than_a_divisor_of_interrupts_per_tick",
+                   "--timer-hz 1193182 --bios-every 65537",
+                   "pendulix-sim: bad value for --bios-every: 65537 (1 to 65536)"},
+        BadUseCase{"less_than_a_bios_tick_a_second", "--bios-every 19",
+                   "pendulix-sim: bad value for --bios-every: 19 (at most the timer's interrupts "
+                   "a second)"},
         // No timer and the DOS time from its ticks: the time never changes.
         BadUseCase{"clock_that_never_moves", "--timer-hz 0 10",
                    "pendulix-sim: the DOS time stands still at 12:00:00.05 and would never "
                    "change; stopped after 0 simulated seconds"}),
     [](const testing::TestParamInfo<BadUseCase>& info) { return info.param.name; });
+
+TEST_F(ToolTest, HelpPrintsTheUsageWithTheBounds) {
+    const ToolRun run = run_tool("--help");
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(run.out.rfind("usage: pendulix-sim [options] [--] [duration] [Blanked]\n", 0), 0u);
+    for (const char* bound : {"1193182/65536 to 1193182", "0 (off, the default) to 8192",
+                              "65536, and at least one BIOS tick a second", "1 to 1000000, or"})
+        EXPECT_NE(run.out.find(bound), std::string::npos) << bound;
+}
+
+// The slowest and fastest machines the tool takes run to their report.
+class ToolExtremeMachine : public ToolTest, public testing::WithParamInterface<const char*> {};
+
+TEST_P(ToolExtremeMachine, RunsFiveSecondsToTheReport) {
+    const ToolRun run = run_tool(std::string(GetParam()) + " 5 blank");
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.err, "");
+    const std::vector<std::string> lines = lines_of(run.out);
+    ASSERT_EQ(lines.size(), 25u);
+    EXPECT_EQ(lines[7].rfind("Pendulix: There were ", 0), 0u) << lines[7];
+}
+
+INSTANTIATE_TEST_SUITE_P(Bounds, ToolExtremeMachine,
+                         testing::Values("--timer-hz 1193182 --bios-every 65536 --rtc-hz 8192 "
+                                         "--read-us 1",
+                                         "--timer-hz 1193182 --rtc-hz 8192 --read-us 1000000",
+                                         "--timer-hz 65536 --bios-every 65536 --read-us 1",
+                                         "--timer-hz 1193182/65536 --bios-every 18 --read-us 1",
+                                         "--timer-hz 0 --dos-clock exact --read-us 1000000000"));
+
+// The BIOS count never holds a whole day's ticks (1800B0h): a DOS time in the day's last
+// tick is held as that tick, and the next timer tick is midnight, counted like any other.
+struct DayEndCase {
+    const char* name;
+    const char* arguments;
+    const char* dos_ticks_line;
+    const char* timer_line;
+};
+
+class ToolDayEnd : public ToolTest, public testing::WithParamInterface<DayEndCase> {};
+
+TEST_P(ToolDayEnd, CountsTheMidnightTickOnce) {
+    const ToolRun run = run_tool(GetParam().arguments);
+    EXPECT_EQ(run.status, 0);
+    const std::vector<std::string> lines = lines_of(run.out);
+    ASSERT_EQ(lines.size(), 25u);
+    EXPECT_EQ(lines[10], GetParam().dos_ticks_line);
+    EXPECT_EQ(lines[11], GetParam().timer_line);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Times, ToolDayEnd,
+    testing::Values(
+        DayEndCase{"start_in_the_last_hundredth", "--time 23:59:59.99 --dos-clock exact 5",
+                   "Pendulix: There were 91 DOS ticks counted,   18.200 per second.",
+                   "Pendulix: There were 91 8254 System Timer ticks (Int 8),  18.200 per second."},
+        DayEndCase{"start_in_the_last_tick", "--time 23:59:59.94 --dos-clock exact 5",
+                   "Pendulix: There were 91 DOS ticks counted,   18.200 per second.",
+                   "Pendulix: There were 91 8254 System Timer ticks (Int 8),  18.200 per second."}),
+    [](const testing::TestParamInfo<DayEndCase>& info) { return info.param.name; });
 
 TEST_F(ToolTest, PrintsTheFinalScreenOfABlankedRun) {
     const ToolRun run = run_tool("10 blank");
