@@ -14,6 +14,14 @@ int32_t read_dos_time() {
         static_cast<uint8_t>(seconds_hundredths >> 8), static_cast<uint8_t>(seconds_hundredths));
 }
 
+int32_t read_dos_date() {
+    uint16_t function = 0x2A00;
+    uint16_t year;
+    uint16_t month_day;
+    asm volatile("int $0x21" : "+a"(function), "=c"(year), "=d"(month_day));
+    return static_cast<int32_t>(static_cast<uint32_t>(year) << 16 | month_day);
+}
+
 int32_t read_bios_ticks() {
     uint16_t function = 0x0000;
     uint16_t high;

@@ -11,27 +11,44 @@ constexpr int32_t display_row = 6;
 constexpr int32_t display_column = 11;
 constexpr int32_t hundredths_per_second = 100;
 constexpr int32_t hundredths_per_day = 8640000;
-// The DOS clock falls by more than half a day only at midnight: a smaller fall is other
-// software setting the time back.
+// A fall of the DOS clock by more than half a day is midnight or other software setting
+// the time back; the DOS date tells them apart.
 constexpr int32_t half_day = hundredths_per_day / 2;
 // The BIOS tick count starts again from 0 when it reaches this, at midnight.
 constexpr uint32_t bios_ticks_per_day = 0x1800B0;
 
 const char blanked_notice[] = "** Difference display blanked **";
 
-bool is_new_day(int32_t earlier, int32_t later) {
-    return earlier - later > half_day;
+// The DOS date that a fall of the clock is judged by: the date before the run, moved on
+// at each midnight counted.
+struct DayWatch {
+    int32_t date;
+};
+
+// True when the fall from `earlier` to `later` is midnight: more than half a day, and
+// DOS has moved its date on (it does so when the BIOS count passes midnight; setting the
+// time leaves the date alone). Only such a fall asks DOS for the date.
+bool passes_midnight(DayWatch& watch, int32_t earlier, int32_t later) {
+    if (earlier - later <= half_day)
+        return false;
+    const int32_t date = read_dos_date();
+    if (date <= watch.date)
+        return false;
+    watch.date = date;
+    return true;
 }
 
-// The first reading that differs from the one before it, counting the fall to a new day
-// as a change but not a smaller set-back of the clock.
-int32_t wait_for_clock_edge() {
+// The first reading greater than the first one, or the first reading of a new day; a
+// set-back of the clock keeps the wait going.
+int32_t wait_for_clock_edge(DayWatch& watch) {
     const int32_t first = read_dos_time();
-    int32_t reading;
-    do {
-        reading = read_dos_time();
-    } while (reading <= first && !is_new_day(first, reading));
-    return reading;
+    int32_t previous = first;
+    for (;;) {
+        const int32_t reading = read_dos_time_change(previous);
+        if (reading > first || passes_midnight(watch, previous, reading))
+            return reading;
+        previous = reading;
+    }
 }
 
 // Counts and sums wrap at 32 bits, as they do on the 16-bit machine.
@@ -46,9 +63,11 @@ struct SamplingTotals {
 };
 
 // Reads the DOS clock back to back until a unique reading reaches or passes `end_time`,
-// which counts hundredths from the midnight before the start reading. Each fall to a new
-// day carries a day into the comparison with the end and into the difference.
-SamplingTotals sample_clock(int32_t start_reading, int64_t end_time, bool show_differences) {
+// which counts hundredths from the midnight before the start reading. Each midnight
+// carries a day into the comparison with the end and into the difference; a set-back is
+// a negative difference.
+SamplingTotals sample_clock(DayWatch& watch, int32_t start_reading, int64_t end_time,
+                            bool show_differences) {
     SamplingTotals totals = {0, 0, 0};
     int32_t previous = start_reading;
     int64_t day_start = 0;
@@ -57,7 +76,7 @@ SamplingTotals sample_clock(int32_t start_reading, int64_t end_time, bool show_d
     for (;;) {
         const int32_t latest = read_dos_time_change(previous);
         int32_t difference = latest - previous;
-        if (is_new_day(previous, latest)) {
+        if (passes_midnight(watch, previous, latest)) {
             difference += hundredths_per_day;
             day_start += hundredths_per_day;
             ++totals.midnights;
@@ -88,7 +107,8 @@ int32_t elapsed_bios_ticks(uint32_t start_ticks, uint32_t end_ticks, uint32_t mi
 
 RunResults run_measurement(const RunSettings& settings) {
     set_text_window(display_row, display_row);
-    const int32_t start_reading = wait_for_clock_edge();
+    DayWatch watch = {read_dos_date()};
+    const int32_t start_reading = wait_for_clock_edge(watch);
     const int64_t end_time =
         start_reading + int64_t(hundredths_per_second) * settings.duration_seconds;
 
@@ -105,7 +125,8 @@ RunResults run_measurement(const RunSettings& settings) {
         write_text(blanked_notice, sizeof blanked_notice - 1, true);
     }
 
-    const SamplingTotals totals = sample_clock(start_reading, end_time, settings.show_differences);
+    const SamplingTotals totals =
+        sample_clock(watch, start_reading, end_time, settings.show_differences);
 
     RunResults results;
     results.value_count = totals.value_count;

@@ -21,6 +21,13 @@ int32_t read_dos_time();
 // stay as they are; the call returns only once the clock has changed.
 int32_t read_dos_time_change(int32_t previous);
 
+// The DOS date (int 21h function 2Ah) as year * 65536 + month * 256 + day, so that a
+// later date is a larger number. One platform call; the fields are not checked. DOS moves
+// its date on by a day when it sees that the BIOS count passed midnight; other software
+// setting the time leaves the date alone. Called only when the DOS time falls by more
+// than half a day, and once before a run as the date to compare with, never in the spin.
+int32_t read_dos_date();
+
 // The BIOS count of timer ticks since midnight (int 1Ah function 00h), CX * 65536 + DX.
 // The day-rollover flag is dropped, so a reading after midnight may be smaller than one
 // before it.

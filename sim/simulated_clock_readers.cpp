@@ -13,10 +13,35 @@ struct DosTimeFields {
 
 // Get Time (int 21h function 2Ch): the time of day split into its four byte fields.
 DosTimeFields dos_get_time() {
+    dos_take_day_rollover();
     const int32_t time_of_day = peek_dos_time_of_day();
     return {static_cast<uint8_t>(time_of_day / 360000),
             static_cast<uint8_t>(time_of_day / 6000 % 60),
             static_cast<uint8_t>(time_of_day / 100 % 60), static_cast<uint8_t>(time_of_day % 100)};
+}
+
+struct DosDateFields {
+    uint16_t year;
+    uint8_t month;
+    uint8_t day;
+};
+
+// The calendar date of a day counted from 1 January 1980 (the Gregorian calendar's days
+// from 1 March of year 0, in 400-year eras).
+DosDateFields date_of_day(int32_t days_since_1980) {
+    constexpr int64_t days_from_year_0_to_1980 = 723120; // 1 March of year 0 to 1 January 1980
+    const int64_t days = days_since_1980 + days_from_year_0_to_1980;
+    const int64_t era = days / 146097;
+    const int64_t day_of_era = days - era * 146097;
+    const int64_t year_of_era =
+        (day_of_era - day_of_era / 1460 + day_of_era / 36524 - day_of_era / 146096) / 365;
+    const int64_t day_of_year =
+        day_of_era - (365 * year_of_era + year_of_era / 4 - year_of_era / 100);
+    const int64_t month_from_march = (5 * day_of_year + 2) / 153;
+    const int64_t month = month_from_march < 10 ? month_from_march + 3 : month_from_march - 9;
+    return {static_cast<uint16_t>(era * 400 + year_of_era + (month <= 2)),
+            static_cast<uint8_t>(month),
+            static_cast<uint8_t>(day_of_year - (153 * month_from_march + 2) / 5 + 1)};
 }
 
 void watch_for_stall(int32_t reading) {
@@ -52,9 +77,19 @@ int32_t read_dos_time_change(int32_t previous) {
     return reading;
 }
 
+// Get Date (int 21h function 2Ah).
+int32_t read_dos_date() {
+    log_simulated_call("date");
+    spend_simulated_time(machine().config.read_dos_date_ns);
+    dos_take_day_rollover();
+    const DosDateFields date = date_of_day(peek_dos_date());
+    return static_cast<int32_t>(uint32_t(date.year) << 16 | uint32_t(date.month) << 8 | date.day);
+}
+
 int32_t read_bios_ticks() {
     log_simulated_call("ticks");
     spend_simulated_time(machine().config.read_bios_ticks_ns);
+    bios_take_day_rollover();
     return static_cast<int32_t>(machine().bios_ticks);
 }
 

@@ -28,9 +28,13 @@ struct SimulatedMachine {
 
     uint32_t bios_ticks = 0;
     uint32_t timer_interrupts_since_tick = 0;
+    bool day_rolled_over = false; // the BIOS's flag, set when the tick count wraps to 0
+    int32_t dos_date = 0;         // days since 1 January 1980, with the time from the ticks
 
-    // The exact time of day: `exact_base_time_of_day` at `exact_base_ns`.
+    // The exact time of day: `exact_base_time_of_day` at `exact_base_ns`, on the day
+    // `exact_base_date`.
     int32_t exact_base_time_of_day = 0;
+    int32_t exact_base_date = 0;
     int64_t exact_base_ns = 0;
 
     std::vector<ClockSetting> clock_settings; // in time order

@@ -15,9 +15,9 @@ int32_t hundredths_from_ticks(uint32_t ticks) {
     return static_cast<int32_t>(uint64_t(ticks) * 5 * 65536 / 59659);
 }
 
-// The least tick count that DOS shows as `hundredths` or later. A time within the day's
-// last tick (23:59:59.99) is held as that tick, 1800AFh: the BIOS never holds the count
-// of a whole day, which it turns into 0 and a new day.
+// The least tick count that DOS shows as `hundredths` or later. A time after the day's
+// last tick (23:59:59.95 to .99) is held as that tick, 1800AFh (23:59:59.94): the BIOS
+// never holds the count of a whole day, which it turns into 0 and a new day.
 uint32_t ticks_from_hundredths(int32_t hundredths) {
     const uint32_t ticks =
         static_cast<uint32_t>((uint64_t(hundredths) * 59659 + 5 * 65536 - 1) / (5 * 65536));
@@ -57,6 +57,8 @@ void reset_simulated_pc(const SimulatedPcConfig& config) {
         [](const ClockSetting& a, const ClockSetting& b) { return a.at_ns < b.at_ns; });
     m.bios_ticks = ticks_from_hundredths(config.start_time_of_day);
     m.exact_base_time_of_day = config.start_time_of_day;
+    m.dos_date = config.start_date;
+    m.exact_base_date = config.start_date;
     for (uint8_t vector : {uint8_t(0x08), uint8_t(0x1C), uint8_t(0x70), uint8_t(0x4A)})
         m.vectors[vector] = bios_handler_address(vector);
     reset_simulated_counters();
@@ -104,6 +106,26 @@ uint32_t peek_bios_ticks() {
     return machine().bios_ticks;
 }
 
+int32_t peek_dos_date() {
+    const SimulatedMachine& m = machine();
+    if (m.config.dos_clock == DosClockSource::bios_ticks)
+        return m.dos_date;
+    const int64_t passed = (m.now_ns - m.exact_base_ns) / nanoseconds_per_hundredth;
+    return static_cast<int32_t>(m.exact_base_date +
+                                (m.exact_base_time_of_day + passed) / hundredths_per_day);
+}
+
+void dos_take_day_rollover() {
+    SimulatedMachine& m = machine();
+    if (m.day_rolled_over)
+        ++m.dos_date;
+    m.day_rolled_over = false;
+}
+
+void bios_take_day_rollover() {
+    machine().day_rolled_over = false;
+}
+
 bool simulated_dos_time_can_change() {
     const SimulatedMachine& m = machine();
     return m.config.dos_clock == DosClockSource::exact_hundredths ||
@@ -112,8 +134,12 @@ bool simulated_dos_time_can_change() {
 
 namespace {
 
+// DOS's Set Time: the BIOS count set anew (which clears its rollover flag, after DOS has
+// taken it), the date left as it is.
 void set_dos_time(int32_t time_of_day) {
     SimulatedMachine& m = machine();
+    dos_take_day_rollover();
+    m.exact_base_date = peek_dos_date();
     m.bios_ticks = ticks_from_hundredths(time_of_day);
     m.exact_base_time_of_day = time_of_day;
     m.exact_base_ns = m.now_ns;
@@ -130,8 +156,10 @@ void bios_timer_handler() {
     if (++m.timer_interrupts_since_tick < m.config.bios_every)
         return;
     m.timer_interrupts_since_tick = 0;
-    if (++m.bios_ticks >= bios_ticks_per_day)
+    if (++m.bios_ticks >= bios_ticks_per_day) {
         m.bios_ticks = 0;
+        m.day_rolled_over = true;
+    }
     enter_vector(0x1C);
 }
 

@@ -39,6 +39,7 @@ struct ClockSetting {
 
 struct SimulatedPcConfig {
     int32_t start_time_of_day = 12 * 360000; // hundredths since midnight
+    int32_t start_date = 0;                  // days since 1 January 1980
     EventRate timer_rate = {1193182, 65536}; // 08h requests a second; 0 turns it off
     uint32_t bios_every = 1;                 // timer interrupts per BIOS tick and 1Ch
     EventRate rtc_rate = {0, 1};             // 70h periodic requests a second; 0 is off
@@ -49,6 +50,7 @@ struct SimulatedPcConfig {
 
     // Simulated time taken by each kind of call.
     int64_t read_dos_time_ns = 20000;
+    int64_t read_dos_date_ns = 20000;
     int64_t read_bios_ticks_ns = 20000;
     int64_t vector_call_ns = 5000;   // Get and Set Interrupt Vector
     int64_t interrupt_flag_ns = 0;   // CLI and STI
@@ -112,6 +114,20 @@ void issue_software_interrupt(uint8_t vector);
 // The BIOS tick count and the DOS time of day now, without a platform call's time.
 uint32_t peek_bios_ticks();
 int32_t peek_dos_time_of_day();
+
+// The DOS date in days since 1 January 1980, as DOS holds it now. It moves on by a day
+// at midnight: with the DOS time from the BIOS ticks, when DOS (Get Time or Get Date)
+// finds the BIOS's day-rollover flag that the tick count's wrap to 0 set; a BIOS tick
+// read (int 1Ah) that takes the flag first loses that day, as on a PC. With the exact
+// clock, as its time passes midnight. Setting the time leaves the date as it is.
+int32_t peek_dos_date();
+
+// DOS taking the BIOS's day-rollover flag, as Get Time and Get Date do first: a set flag
+// moves the date on by a day and is cleared.
+void dos_take_day_rollover();
+
+// The BIOS's tick read (int 1Ah function 00h) taking the day-rollover flag.
+void bios_take_day_rollover();
 
 // False when nothing on the machine can move the DOS time any more: it is taken from the
 // BIOS ticks, the timer is off and no clock setting is still to come.

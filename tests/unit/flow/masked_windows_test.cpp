@@ -13,7 +13,9 @@ namespace {
 TEST(MaskedWindows, InstallReadAndRemoveInTheirOrder) {
     start_simulated_program(SimulatedProgramSetup{});
     run_measurement(RunSettings{5, true});
-    const std::vector<std::string> expected = {"cli",
+    // The DOS date is read once before the run, to tell midnight from a set-back later.
+    const std::vector<std::string> expected = {"date",
+                                               "cli",
                                                "get 08",
                                                "set 08 1000:0200",
                                                "get 1C",

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace {
 
 struct RunCase {
@@ -150,5 +152,94 @@ INSTANTIATE_TEST_SUITE_P(
                 91,
                 at_column(11, " 5.20 -  5.10 =  0.101.90")}),
     [](const testing::TestParamInfo<RunCase>& info) { return info.param.name; });
+
+// A fall of the DOS clock by more than half a day is midnight only when DOS moved its
+// date on; the date is read once before the run and once at each such fall, never else.
+struct DayChangeCase {
+    const char* name;
+    DosClockSource clock;
+    int32_t start_time;
+    int64_t read_ns;
+    std::vector<ClockSetting> settings;
+    int32_t value_count;
+    int32_t difference_sum;
+    int32_t dos_ticks;
+    size_t date_reads;
+};
+
+class DayChange : public testing::TestWithParam<DayChangeCase> {};
+
+TEST_P(DayChange, MidnightIsADayAndASetBackIsNegative) {
+    const DayChangeCase& c = GetParam();
+    SimulatedProgramSetup setup;
+    setup.pc.dos_clock = c.clock;
+    setup.pc.start_time_of_day = c.start_time;
+    setup.pc.read_dos_time_ns = c.read_ns;
+    setup.pc.clock_settings = c.settings;
+    start_simulated_program(setup);
+    const RunResults results = run_measurement(RunSettings{5, false});
+    EXPECT_EQ(results.value_count, c.value_count);
+    EXPECT_EQ(results.difference_sum, c.difference_sum);
+    EXPECT_EQ(results.dos_ticks, c.dos_ticks);
+    const std::vector<std::string>& log = simulated_call_log();
+    EXPECT_EQ(size_t(std::count(log.begin(), log.end(), "date")), c.date_reads);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Falls, DayChange,
+    testing::Values(DayChangeCase{"no_fall",
+                                  DosClockSource::bios_ticks,
+                                  time_of_day(12, 0, 0, 0),
+                                  20000,
+                                  {},
+                                  91,
+                                  500,
+                                  91,
+                                  1},
+                    // The BIOS count wraps 2 s in and DOS moves its date on: the run goes on across
+                    // midnight as 5 s like any other.
+                    DayChangeCase{"midnight",
+                                  DosClockSource::bios_ticks,
+                                  time_of_day(23, 59, 58, 0),
+                                  20000,
+                                  {},
+                                  91,
+                                  500,
+                                  91,
+                                  2},
+                    DayChangeCase{"midnight_exact",
+                                  DosClockSource::exact_hundredths,
+                                  time_of_day(23, 59, 58, 0),
+                                  1 * ms,
+                                  {},
+                                  500,
+                                  500,
+                                  91,
+                                  2},
+                    // 23:30:02.00 set back by 13 hours, 2.5 s in, with a read a second: the date
+                    // stays, so the reading 10:30:00.50 counts with a difference of -46801.50 s and
+                    // the run goes on until the clock reaches the end (23:30:07.00) again, at
+                    // 23:30:07.50. Setting the time sets the BIOS count too: 102 ticks span the 5.5
+                    // s of clock from the start to the end, with the count's drift from DOS's
+                    // conversion over the 13 hours.
+                    DayChangeCase{"set_back_13_hours",
+                                  DosClockSource::exact_hundredths,
+                                  time_of_day(23, 30, 0, 0),
+                                  1000 * ms,
+                                  {{2500 * ms, time_of_day(10, 30, 0, 0)}},
+                                  46808,
+                                  550,
+                                  102,
+                                  2},
+                    DayChangeCase{"set_back_13_hours_ticks",
+                                  DosClockSource::bios_ticks,
+                                  time_of_day(23, 30, 0, 0),
+                                  1000 * ms,
+                                  {{2500 * ms, time_of_day(10, 30, 0, 0)}},
+                                  46808,
+                                  560,
+                                  102,
+                                  2}),
+    [](const testing::TestParamInfo<DayChangeCase>& info) { return info.param.name; });
 
 } // namespace

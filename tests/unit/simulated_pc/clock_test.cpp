@@ -127,6 +127,114 @@ INSTANTIATE_TEST_SUITE_P(
                     3 * 86400 * second + 10 * second, 1000}),
     [](const testing::TestParamInfo<DosTimeCase>& info) { return info.param.name; });
 
+// The DOS date moves on at midnight and only there; setting the time leaves it alone.
+struct DosDateCase {
+    const char* name;
+    DosClockSource source;
+    int32_t start;
+    std::vector<ClockSetting> settings;
+    int64_t after_ns;
+    bool bios_ticks_read_first; // int 1Ah takes the BIOS's day-rollover flag before DOS
+    int32_t expected_time;
+    int32_t expected_date; // year * 65536 + month * 256 + day
+};
+
+constexpr int32_t new_years_eve_1980 = 365; // days since 1 January 1980, a leap year
+constexpr int32_t date_31_12_1980 = 1980 << 16 | 12 << 8 | 31;
+constexpr int32_t date_1_1_1981 = 1981 << 16 | 1 << 8 | 1;
+
+class DosDate : public testing::TestWithParam<DosDateCase> {};
+
+TEST_P(DosDate, MovesOnAtMidnightOnly) {
+    const DosDateCase& c = GetParam();
+    SimulatedPcConfig config;
+    config.dos_clock = c.source;
+    config.start_time_of_day = c.start;
+    config.start_date = new_years_eve_1980;
+    config.clock_settings = c.settings;
+    config.read_dos_time_ns = 0;
+    config.read_dos_date_ns = 0;
+    config.read_bios_ticks_ns = 0;
+    reset_simulated_pc(config);
+    spend_simulated_time(c.after_ns);
+    if (c.bios_ticks_read_first)
+        read_bios_ticks();
+    EXPECT_EQ(read_dos_time(), c.expected_time);
+    EXPECT_EQ(read_dos_date(), c.expected_date);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Days, DosDate,
+    testing::Values(
+        DosDateCase{"ticks_before_midnight",
+                    DosClockSource::bios_ticks,
+                    time_of_day(23, 59, 59, 0),
+                    {},
+                    500 * ms,
+                    false,
+                    time_of_day(23, 59, 59, 50),
+                    date_31_12_1980},
+        DosDateCase{"ticks_across_midnight",
+                    DosClockSource::bios_ticks,
+                    time_of_day(23, 59, 59, 0),
+                    {},
+                    2 * second,
+                    false,
+                    time_of_day(0, 0, 0, 98),
+                    date_1_1_1981},
+        // A BIOS tick read after the wrap takes the flag, and DOS never learns of the day.
+        DosDateCase{"ticks_day_taken_by_a_tick_read",
+                    DosClockSource::bios_ticks,
+                    time_of_day(23, 59, 59, 0),
+                    {},
+                    2 * second,
+                    true,
+                    time_of_day(0, 0, 0, 98),
+                    date_31_12_1980},
+        DosDateCase{"exact_across_midnight",
+                    DosClockSource::exact_hundredths,
+                    time_of_day(23, 59, 59, 0),
+                    {},
+                    2 * second,
+                    false,
+                    time_of_day(0, 0, 1, 0),
+                    date_1_1_1981},
+        DosDateCase{"ticks_set_back_13_hours",
+                    DosClockSource::bios_ticks,
+                    time_of_day(23, 30, 0, 0),
+                    {{1 * second, time_of_day(10, 30, 0, 0)}},
+                    2 * second,
+                    false,
+                    time_of_day(10, 30, 1, 4),
+                    date_31_12_1980},
+        DosDateCase{"exact_set_back_13_hours",
+                    DosClockSource::exact_hundredths,
+                    time_of_day(23, 30, 0, 0),
+                    {{1 * second, time_of_day(10, 30, 0, 0)}},
+                    2 * second,
+                    false,
+                    time_of_day(10, 30, 1, 0),
+                    date_31_12_1980},
+        // Set to 23:59:59.99, the BIOS count holds the day's last tick (23:59:59.94), and
+        // its next tick is midnight.
+        DosDateCase{"ticks_set_to_the_last_hundredth",
+                    DosClockSource::bios_ticks,
+                    time_of_day(12, 0, 0, 0),
+                    {{1 * second, time_of_day(23, 59, 59, 99)}},
+                    1 * second,
+                    false,
+                    time_of_day(23, 59, 59, 94),
+                    date_31_12_1980},
+        DosDateCase{"ticks_after_the_last_hundredth",
+                    DosClockSource::bios_ticks,
+                    time_of_day(12, 0, 0, 0),
+                    {{1 * second, time_of_day(23, 59, 59, 99)}},
+                    1 * second + 55 * ms,
+                    false,
+                    0,
+                    date_1_1_1981}),
+    [](const testing::TestParamInfo<DosDateCase>& info) { return info.param.name; });
+
 class SetBack : public testing::TestWithParam<DosClockSource> {};
 
 TEST_P(SetBack, OtherSoftwareSetsTheDosTimeAtItsMoment) {
