@@ -5,6 +5,14 @@
 
 #include "dos/code_segment.h"
 
+// The cursor shape found at start; kept in the image, not in the zeroed storage, because
+// `video_finish` may run on the error path before that storage is zeroed. The end of the
+// process that DOS starts (dos/process_end.S) reads them too.
+extern "C" {
+__attribute__((section(".data"))) bool video_started = false;
+__attribute__((section(".data"))) uint16_t start_cursor_shape = 0;
+}
+
 namespace {
 
 constexpr uint8_t light_grey_on_black = 0x07;
@@ -51,11 +59,6 @@ uint8_t bios_rows() {
 bool accepted_row_count(uint8_t rows) {
     return rows == 25 || rows == 43 || rows == 50;
 }
-
-// The cursor shape found at start; kept in the image, not in the zeroed storage, because
-// `video_finish` may run on the error path before that storage is zeroed.
-__attribute__((section(".data"))) bool video_started = false;
-__attribute__((section(".data"))) uint16_t start_cursor_shape = 0;
 
 uint8_t screen_columns;
 uint8_t screen_rows;

@@ -8,7 +8,8 @@
 //     otherwise ends with the run-time error "Out of memory";
 //  4. puts the stack at the top of the block (at most the 64 KiB of the segment) and
 //     zeroes the storage after the image;
-//  5. switches DOS's extended break checking off, remembering the setting;
+//  5. switches DOS's extended break checking off, remembering the setting, and guards
+//     the end of the process when the program has `guard_process_end` (process_end.S);
 //  6. points int 23h (Ctrl-C, Ctrl-Break) at a handler that ignores the break and int 24h
 //     (critical error) at one that fails the request (ignores it before DOS 3.1);
 //  7. calls `dos_program_main` and, when it returns, goes on to `program_exit`.
@@ -17,8 +18,11 @@
 // answers to a break or to an aborted critical error end the process, which would leave
 // those vectors pointing into freed memory. With these two handlers no DOS call ends the
 // program; every end goes through `program_exit` (normal end) or the run-time error
-// (which gives the vectors back first). DOS itself restores 22h, 23h and 24h from the
-// program segment prefix when the process ends, so they need no giving back.
+// (which gives the vectors back first). Some DOS kernels end a process on a break during
+// a write to a device whatever int 23h answers; process_end.S keeps them from it and
+// gives the machine back should DOS end the process all the same. DOS itself restores
+// 22h, 23h and 24h from the program segment prefix when the process ends, so they need
+// no giving back.
 //
 // The run-time error service is optional: a program linked without
 // `start_up_memory_error` ends quietly when its memory is short.
@@ -110,8 +114,12 @@ processor_ok:
     xorb %dl, %dl
     int $0x21
     movb $1, break_setting_saved
+    movw $guard_process_end, %ax
+    testw %ax, %ax
+    jz 1f
+    call *%ax
 
-    movw $0x2523, %ax
+1:  movw $0x2523, %ax
     movw $ignore_break, %dx
     int $0x21
     movw $0x2524, %ax
@@ -121,18 +129,22 @@ processor_ok:
     calll dos_program_main
     jmp program_exit
 
-// Ends the process with return code 0 after restoring DOS's break checking as it was
-// at start (if start-up got as far as changing it). Entered with a near jump or a call
+// Ends the process with return code 0 after releasing the guard of the process's end
+// and restoring DOS's break checking as it was at start (each if start-up got as far). Entered with a near jump or a call
 // (its return address is never used) from any code of the program; callable from C++ as
 // `extern "C" [[noreturn]] void program_exit()`.
     .globl program_exit
 program_exit:
-    cmpb $0, %cs:break_setting_saved
-    je 1f
+    movw $release_process_end, %ax
+    testw %ax, %ax
+    jz 1f
+    call *%ax
+1:  cmpb $0, %cs:break_setting_saved
+    je 2f
     movw $0x3301, %ax
     movb %cs:saved_break_setting, %dl
     int $0x21
-1:  movw $0x4C00, %ax
+2:  movw $0x4C00, %ax
     int $0x21
 
 // The answer to a critical error: "fail" (3) from DOS 3.1 on, "ignore" (0) before.
@@ -174,7 +186,9 @@ answer_critical_error:
 needs_dos_2_text:
     .ascii "Pendulix needs DOS 2.0 or later.\r\n$"
 
-// Written before the zeroed storage exists, so they live in the image.
+// Written before the zeroed storage exists, so they live in the image. The end of the
+// process that DOS starts (process_end.S) reads the break setting too.
+    .globl saved_break_setting, break_setting_saved
 critical_error_answer:
     .byte 0
 saved_break_setting:
@@ -182,4 +196,4 @@ saved_break_setting:
 break_setting_saved:
     .byte 0
 
-    .weak start_up_memory_error
+    .weak start_up_memory_error, guard_process_end, release_process_end

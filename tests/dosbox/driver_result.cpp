@@ -4,7 +4,8 @@
 
 namespace {
 
-// "screen_X mode columns rows", "cursor_X row column SHAPE", "vector_X NN SSSS:OOOO".
+// "screen_X mode columns rows", "cursor_X row column SHAPE", "break_X 0|1",
+// "vector_X NN SSSS:OOOO".
 bool read_screen_line(const std::string& field, std::istringstream& in, ScreenState& state) {
     if (field == "screen") {
         return static_cast<bool>(in >> state.mode >> state.columns >> state.rows);
@@ -12,6 +13,9 @@ bool read_screen_line(const std::string& field, std::istringstream& in, ScreenSt
     if (field == "cursor") {
         return static_cast<bool>(in >> state.cursor_row >> state.cursor_column >> std::hex >>
                                  state.cursor_shape >> std::dec);
+    }
+    if (field == "break") {
+        return static_cast<bool>(in >> state.break_checking);
     }
     if (field == "vector") {
         int vector;

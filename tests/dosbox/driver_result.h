@@ -14,6 +14,7 @@ struct ScreenState {
     int cursor_row = 0;
     int cursor_column = 0;
     unsigned cursor_shape = 0;
+    int break_checking = -1; // DOS's extended break checking: 1 on, 0 off
     // vector number -> "SSSS:OOOO"
     std::map<int, std::string> vectors;
 };

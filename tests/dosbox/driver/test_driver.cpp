@@ -26,6 +26,7 @@ struct Observation {
     ScreenGeometry geometry;
     CursorState cursor;
     uint32_t vectors[sizeof watched_vectors];
+    uint8_t break_checking; // DOS's extended break checking: 1 on, 0 off
 };
 
 struct ChildRun {
@@ -45,8 +46,24 @@ uint32_t bios_ticks() {
     return peek_word(0x40, 0x6C) | static_cast<uint32_t>(peek_word(0x40, 0x6E)) << 16;
 }
 
+// Int 21h functions 3300h and 3301h. The driver's own start-up turned the checking off
+// (and puts the user's setting back at its end); it turns it on for the child, so that a
+// result shows whether the child put it back.
+uint8_t extended_break_checking() {
+    uint16_t function = 0x3300;
+    uint16_t setting;
+    asm volatile("int $0x21" : "+a"(function), "=d"(setting));
+    return static_cast<uint8_t>(setting);
+}
+
+void set_extended_break_checking(uint8_t on) {
+    uint16_t function = 0x3301;
+    asm volatile("int $0x21" : "+a"(function) : "d"(uint16_t(on)));
+}
+
 Observation observe() {
     Observation observation;
+    observation.break_checking = extended_break_checking();
     observation.geometry = read_screen_geometry();
     observation.cursor = read_cursor();
     for (uint8_t i = 0; i < sizeof watched_vectors; ++i) {
@@ -73,6 +90,11 @@ void put_observation(const char* when, const Observation& observation) {
     put_decimal(result, observation.cursor.column);
     put_character(result, ' ');
     put_hex(result, observation.cursor.shape, 4);
+    end_result_line(result);
+    put_text(result, "break_");
+    put_text(result, when);
+    put_character(result, ' ');
+    put_decimal(result, observation.break_checking);
     end_result_line(result);
     for (uint8_t i = 0; i < sizeof watched_vectors; ++i) {
         put_text(result, "vector_");
@@ -194,6 +216,7 @@ extern "C" void dos_program_main() {
         start_key_feeder(key_delay_ticks);
     }
 
+    set_extended_break_checking(1);
     const Observation before = observe();
     const uint16_t memory_taken =
         options.child_paragraphs ? limit_child_memory(options.child_paragraphs) : 0;
