@@ -18,6 +18,7 @@ DriverOptions read_driver_options(const char* tail, uint8_t length) {
         options.feed_keys |= letter == 'K';
         options.set_alarm |= letter == 'A';
         options.fast_timer |= letter == 'T';
+        options.clock_set_back |= letter == 'B';
         if (letter == 'M') {
             options.child_paragraphs = 0;
             while (i + 1 < length && tail[i + 1] >= '0' && tail[i + 1] <= '9')

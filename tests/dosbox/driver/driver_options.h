@@ -13,6 +13,8 @@
 //   A  the BIOS alarm set to go off three seconds after the child starts, cleared after
 //   T  the system timer sped up to about 1000 a second by a handler that passes every
 //      55th interrupt on to the BIOS (see fast_timer.h), around the child
+//   B  the clock set to 23:30 before the child, then set back by 13 hours two seconds
+//      into it and forward again two seconds later (see clock_set_back.h)
 //   M  followed by a decimal number: the child's memory block at most that many
 //      paragraphs (see memory_limit.h)
 
@@ -27,6 +29,7 @@ struct DriverOptions {
     bool feed_keys;
     bool set_alarm;
     bool fast_timer;
+    bool clock_set_back;
     uint16_t child_paragraphs; // 0: all the memory DOS has
     const char* child_tail;
     uint8_t child_tail_length;

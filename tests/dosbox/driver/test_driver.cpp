@@ -3,6 +3,7 @@
 
 #include "bios_alarm.h"
 #include "bios_screen.h"
+#include "clock_set_back.h"
 #include "dos_clock.h"
 #include "driver_options.h"
 #include "fast_timer.h"
@@ -212,6 +213,9 @@ extern "C" void dos_program_main() {
     if (options.fast_timer) {
         start_fast_timer();
     }
+    if (options.clock_set_back) {
+        start_clock_set_back();
+    }
     if (options.feed_keys) {
         start_key_feeder(key_delay_ticks);
     }
@@ -231,6 +235,9 @@ extern "C" void dos_program_main() {
 
     if (options.feed_keys) {
         run.keys_fed = stop_key_feeder();
+    }
+    if (options.clock_set_back) {
+        stop_clock_set_back();
     }
     if (options.fast_timer) {
         stop_fast_timer();
