@@ -20,10 +20,11 @@ constexpr double ticks_per_second = 18.2065;
 class ClockSetBack : public EmulatorTest {};
 
 TEST_P(ClockSetBack, AcrossHalfADayIsNotMidnight) {
-    const DosboxOutcome outcome = run_in_dosbox({GetParam(), "BF", " 8", 60});
+    const DosboxOutcome outcome = run_in_dosbox({GetParam(), "BFX", " 8", 60});
     ASSERT_TRUE(outcome.finished_in_time && outcome.result) << describe(outcome);
     const DriverResult& result = *outcome.result;
     expect_machine_given_back(result);
+    EXPECT_EQ(result.before.break_checking, 1);
     EXPECT_EQ(result.clock_before.day, result.clock_after.day);
     EXPECT_EQ(result.clock_before.hours, 23);
     EXPECT_EQ(result.clock_after.hours, 23);

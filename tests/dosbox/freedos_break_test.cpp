@@ -32,7 +32,7 @@ class FreeDOSBreak : public testing::TestWithParam<BreakCase> {
 TEST_P(FreeDOSBreak, DoesNotEndARun) {
     const BreakCase& c = GetParam();
     DosboxRequest request{Emulator::freedos, "", "", 60};
-    request.command_line = std::string("TESTDRV : 6") + c.redirection;
+    request.command_line = std::string("TESTDRV X: 6") + c.redirection;
     request.keys = {{2.0, c.key}};
     const DosboxOutcome outcome = run_in_dosbox(request);
     ASSERT_TRUE(outcome.finished_in_time && outcome.result) << describe(outcome);

@@ -19,6 +19,7 @@ DriverOptions read_driver_options(const char* tail, uint8_t length) {
         options.set_alarm |= letter == 'A';
         options.fast_timer |= letter == 'T';
         options.clock_set_back |= letter == 'B';
+        options.break_checking_on |= letter == 'X';
         if (letter == 'M') {
             options.child_paragraphs = 0;
             while (i + 1 < length && tail[i + 1] >= '0' && tail[i + 1] <= '9')

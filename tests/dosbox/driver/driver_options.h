@@ -13,6 +13,8 @@
 //   A  the BIOS alarm set to go off three seconds after the child starts, cleared after
 //   T  the system timer sped up to about 1000 a second by a handler that passes every
 //      55th interrupt on to the BIOS (see fast_timer.h), around the child
+//   X  DOS's extended break checking on for the child (the driver's own start-up turned it
+//      off), so that the result shows whether the child put it back
 //   B  the clock set to 23:30 before the child, then set back by 13 hours two seconds
 //      into it and forward again two seconds later (see clock_set_back.h)
 //   M  followed by a decimal number: the child's memory block at most that many
@@ -30,6 +32,7 @@ struct DriverOptions {
     bool set_alarm;
     bool fast_timer;
     bool clock_set_back;
+    bool break_checking_on;
     uint16_t child_paragraphs; // 0: all the memory DOS has
     const char* child_tail;
     uint8_t child_tail_length;

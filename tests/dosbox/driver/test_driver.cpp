@@ -48,8 +48,7 @@ uint32_t bios_ticks() {
 }
 
 // Int 21h functions 3300h and 3301h. The driver's own start-up turned the checking off
-// (and puts the user's setting back at its end); it turns it on for the child, so that a
-// result shows whether the child put it back.
+// and puts the user's setting back at its end.
 uint8_t extended_break_checking() {
     uint16_t function = 0x3300;
     uint16_t setting;
@@ -220,7 +219,9 @@ extern "C" void dos_program_main() {
         start_key_feeder(key_delay_ticks);
     }
 
-    set_extended_break_checking(1);
+    if (options.break_checking_on) {
+        set_extended_break_checking(1);
+    }
     const Observation before = observe();
     const uint16_t memory_taken =
         options.child_paragraphs ? limit_child_memory(options.child_paragraphs) : 0;
