@@ -4,8 +4,6 @@
 
 #include "platform/interrupt_vectors.h"
 
-#include "dos/code_segment.h"
-
 FarAddress get_interrupt_vector(uint8_t vector) {
     uint16_t function = static_cast<uint16_t>(0x3500 | vector);
     uint16_t offset;
@@ -27,10 +25,4 @@ void set_interrupt_vector(uint8_t vector, FarAddress handler) {
                  : "+a"(function)
                  : "c"(handler.segment), "d"(handler.offset)
                  : "memory");
-}
-
-// The handler code of each counter starts right after its record (dos/counting_handlers.S).
-FarAddress counting_handler_of(const InterruptCounter& counter) {
-    return FarAddress{static_cast<uint16_t>(segment_offset(&counter) + sizeof(InterruptCounter)),
-                      code_segment()};
 }

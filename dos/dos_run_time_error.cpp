@@ -11,7 +11,6 @@
 
 #include "dos/code_segment.h"
 #include "dos/dos_handles.h"
-#include "platform/interrupt_vectors.h"
 #include "platform/standard_output.h"
 #include "platform/video.h"
 #include "probes/clock_readers.h"
@@ -24,20 +23,6 @@ namespace {
 
 constexpr char line_end[] = {'\r', '\n'};
 constexpr int32_t pause_ticks = 9; // about half a second
-
-// Gives back each counter whose vector still holds its counting handler.
-void give_back_counters() {
-    InterruptCounter* const counters[] = {&timer_counter, &user_timer_counter, &rtc_counter,
-                                          &alarm_counter};
-    interrupts_off();
-    for (InterruptCounter* counter : counters) {
-        const FarAddress held = get_interrupt_vector(counter_vector(*counter));
-        const FarAddress counting = counting_handler_of(*counter);
-        if (held.offset == counting.offset && held.segment == counting.segment)
-            remove(*counter);
-    }
-    interrupts_on();
-}
 
 void pause_briefly() {
     const int32_t start = read_bios_ticks();
@@ -75,7 +60,7 @@ void wait_for_any_key() {
 }
 
 [[noreturn]] void end_with_run_time_error(uint8_t error_number, FarAddress location) {
-    give_back_counters();
+    give_back_installed_counters();
     char report[error_report_capacity];
     standard_output_write(report, format_error_report(error_number, location, report));
     if (handle_is_console(standard_input_handle, console_input_bit) &&

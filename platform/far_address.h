@@ -13,3 +13,12 @@ struct FarAddress {
 static_assert(sizeof(FarAddress) == 4, "a far address is one 32-bit vector entry");
 static_assert(offsetof(FarAddress, offset) == 0, "offset comes first, as in the vector table");
 static_assert(offsetof(FarAddress, segment) == 2, "segment follows the offset");
+
+// The same address: equal segment and equal offset. Two different segment:offset pairs
+// that reach the same byte are not the same address here, as for the vector table.
+constexpr bool operator==(FarAddress a, FarAddress b) {
+    return a.offset == b.offset && a.segment == b.segment;
+}
+constexpr bool operator!=(FarAddress a, FarAddress b) {
+    return !(a == b);
+}

@@ -3,7 +3,8 @@
 // on the real machine and through the simulated PC's table on the host.
 
 #include "platform/far_address.h"
-#include "probes/interrupt_counter.h"
+
+#include <stdint.h>
 
 // The handler that `vector` holds now. No side effects. Safe with interrupts on or off,
 // but a caller that means to replace the handler must hold interrupts off from this
@@ -13,7 +14,3 @@ FarAddress get_interrupt_vector(uint8_t vector);
 // Points `vector` at `handler`. Takes effect for the very next entry through the vector.
 // The caller keeps interrupts off around the change when the vector is live.
 void set_interrupt_vector(uint8_t vector, FarAddress handler);
-
-// The fixed address of `counter`'s counting handler, the one that `install` writes into
-// the vector. Constant for the life of the program.
-FarAddress counting_handler_of(const InterruptCounter& counter);

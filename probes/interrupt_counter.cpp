@@ -1,15 +1,14 @@
 #include "probes/interrupt_counter.h"
 
 #include "platform/interrupt_vectors.h"
+#include "probes/clock_readers.h"
+#include "runtime/run_time_error.h"
 
 uint8_t counter_vector(const InterruptCounter& counter) {
-    if (&counter == &timer_counter)
-        return timer_vector;
-    if (&counter == &user_timer_counter)
-        return user_timer_vector;
-    if (&counter == &rtc_counter)
-        return rtc_vector;
-    return alarm_vector;
+    for (const CounterOnVector& entry : interrupt_counters)
+        if (entry.counter == &counter)
+            return entry.vector;
+    run_time_error(RunTimeError::illegal_function_call);
 }
 
 void install(InterruptCounter& counter) {
@@ -22,4 +21,12 @@ void install(InterruptCounter& counter) {
 uint32_t remove(InterruptCounter& counter) {
     set_interrupt_vector(counter_vector(counter), counter.previous_handler);
     return counter.count;
+}
+
+void give_back_installed_counters() {
+    interrupts_off();
+    for (const CounterOnVector& entry : interrupt_counters)
+        if (get_interrupt_vector(entry.vector) == counting_handler_of(*entry.counter))
+            remove(*entry.counter);
+    interrupts_on();
 }

@@ -1,9 +1,10 @@
 #pragma once
 // The simulated PC's own state, shared by its pieces: the machine and its clocks
 // (simulated_pc.cpp), the clock readers (simulated_clock_readers.cpp) and the vector
-// table with the counting handlers (simulated_interrupt_vectors.cpp). Not for tests.
+// table (simulated_interrupt_vectors.cpp) and the counting handlers
+// (simulated_counting_handlers.cpp). Not for tests.
 
-#include "probes/interrupt_counter.h"
+#include "probes/counting_handlers.h"
 #include "sim/simulated_pc.h"
 
 #include <cstddef>

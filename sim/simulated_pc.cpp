@@ -32,10 +32,6 @@ int64_t alarm_time_ns(const SimulatedPcConfig& config) {
     return wait * nanoseconds_per_hundredth;
 }
 
-bool same_address(FarAddress a, FarAddress b) {
-    return a.offset == b.offset && a.segment == b.segment;
-}
-
 } // namespace
 
 SimulatedMachine& machine() {
@@ -64,9 +60,6 @@ void reset_simulated_pc(const SimulatedPcConfig& config) {
     reset_simulated_counters();
 }
 
-const SimulatedPcConfig& simulated_pc_config() {
-    return machine().config;
-}
 const SimulatedPcStats& simulated_pc_stats() {
     return machine().stats;
 }
@@ -177,13 +170,13 @@ void bios_rtc_handler() {
 // Runs the BIOS handler at `address`; false when no BIOS handler sits there.
 bool run_bios_handler(FarAddress address) {
     SimulatedMachine& m = machine();
-    if (same_address(address, bios_handler_address(0x08)))
+    if (address == bios_handler_address(0x08))
         bios_timer_handler();
-    else if (same_address(address, bios_handler_address(0x70)))
+    else if (address == bios_handler_address(0x70))
         bios_rtc_handler();
-    else if (same_address(address, bios_handler_address(0x1C)))
+    else if (address == bios_handler_address(0x1C))
         ++m.stats.bios_user_timer_entries;
-    else if (same_address(address, bios_handler_address(0x4A)))
+    else if (address == bios_handler_address(0x4A))
         ++m.stats.bios_alarm_entries;
     else
         return false;

@@ -95,7 +95,6 @@ struct SimulatedPcStats {
 // DOS time taken from the configured time of day.
 void reset_simulated_pc(const SimulatedPcConfig& config);
 
-const SimulatedPcConfig& simulated_pc_config();
 const SimulatedPcStats& simulated_pc_stats();
 int64_t simulated_now_ns();
 bool simulated_interrupts_enabled();

@@ -3,27 +3,13 @@
 #include "console/console_restart.h"
 #include "console/text_console.h"
 #include "measure/program.h"
-#include "platform/interrupt_vectors.h"
 #include "platform/standard_output.h"
-#include "probes/clock_readers.h"
+#include "probes/interrupt_counter.h"
 #include "runtime/error_report.h"
 #include "sim/simulated_command_tail.h"
 #include "sim/simulated_output.h"
 
 namespace {
-
-InterruptCounter* const program_counters[] = {&timer_counter, &user_timer_counter, &rtc_counter,
-                                              &alarm_counter};
-
-void give_back_counter_vectors() {
-    for (InterruptCounter* counter : program_counters) {
-        const uint8_t vector = counter_vector(*counter);
-        const FarAddress held = get_interrupt_vector(vector);
-        const FarAddress handler = counting_handler_of(*counter);
-        if (held.offset == handler.offset && held.segment == handler.segment)
-            set_interrupt_vector(vector, counter->previous_handler);
-    }
-}
 
 // The BIOS teletype from the hardware cursor: CR to column 1, LF down a row (the whole
 // screen scrolls on the last row), other bytes written with a wrap after the last
@@ -69,9 +55,7 @@ void start_simulated_program(const SimulatedProgramSetup& setup) {
 }
 
 void report_simulated_run_time_error(const SimulatedRunTimeError& error, bool output_is_console) {
-    interrupts_off();
-    give_back_counter_vectors();
-    interrupts_on();
+    give_back_installed_counters();
     finish_console();
     char text[error_report_capacity];
     const uint8_t length = format_error_report(error.error_number, error.location, text);

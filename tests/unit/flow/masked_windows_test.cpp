@@ -5,6 +5,7 @@
 #include "flow_fixture.h"
 #include "measure/measurement_run.h"
 #include "platform/interrupt_vectors.h"
+#include "probes/interrupt_counter.h"
 
 #include <gtest/gtest.h>
 

@@ -6,6 +6,7 @@
 #include "probes/clock_readers.h"
 #include "probes/interrupt_counter.h"
 #include "sim/simulated_pc.h"
+#include "sim/simulated_run_time_error.h"
 
 #include <gtest/gtest.h>
 
@@ -120,6 +121,42 @@ TEST(CountingChain, VectorsAreGivenBackAndNoLongerCount) {
     spend_simulated_time(1 * second);
     EXPECT_EQ(timer_counter.count, 0u);
     EXPECT_EQ(simulated_pc_stats().bios_timer_entries, 100u);
+}
+
+// A run that ends early gives back only what is still its own: a vector that other
+// software hooked in front of a counter stays with that software.
+TEST(CountingChain, GivingBackLeavesAVectorThatOtherSoftwareTookOver) {
+    SimulatedPcConfig config;
+    config.timer_rate = {0, 1};
+    reset_simulated_pc(config);
+    install_all();
+    const FarAddress other_software = {0x0300, 0x2000};
+    set_interrupt_vector(user_timer_vector, other_software);
+    give_back_installed_counters();
+    EXPECT_TRUE(get_interrupt_vector(user_timer_vector) == other_software);
+    for (uint8_t vector : {timer_vector, rtc_vector, alarm_vector})
+        EXPECT_TRUE(get_interrupt_vector(vector) == bios_handler_address(vector)) << int(vector);
+}
+
+TEST(CountingChain, GivingBackBeforeAnyInstallSetsNoVector) {
+    reset_simulated_pc(hundred_hertz_pc());
+    give_back_installed_counters();
+    for (const std::string& call : simulated_call_log())
+        EXPECT_NE(call.substr(0, 4), "set ") << call;
+}
+
+TEST(CounterVector, EachCounterHasItsOwnAndAStrangerIsAnIllegalCall) {
+    EXPECT_EQ(counter_vector(timer_counter), 0x08);
+    EXPECT_EQ(counter_vector(user_timer_counter), 0x1C);
+    EXPECT_EQ(counter_vector(rtc_counter), 0x70);
+    EXPECT_EQ(counter_vector(alarm_counter), 0x4A);
+    InterruptCounter stranger{};
+    try {
+        counter_vector(stranger);
+        FAIL() << "no run-time error";
+    } catch (const SimulatedRunTimeError& error) {
+        EXPECT_EQ(error.error_number, 5);
+    }
 }
 
 TEST(CountingChain, SoftwareInterruptsCountLikeHardwareOnes) {
