@@ -21,12 +21,21 @@ set(DOS_CXX_FLAGS
 set(DOS_ASM_FLAGS -m16 -I${CMAKE_SOURCE_DIR})
 set(DOS_LINKER_SCRIPT ${CMAKE_SOURCE_DIR}/dos/com.ld)
 
-# add_dos_program(NAME OUTPUT SOURCES...): compiles each source into obj/NAME/ and links
-# them into OUTPUT in this folder of the build tree. The start-up code in start.S comes
-# first in every program.
+# add_dos_program(NAME OUTPUT [TOOL] SOURCES...): compiles each source into obj/NAME/ and
+# links them into OUTPUT in this folder of the build tree. The start-up code in start.S
+# comes first in every program. TOOL marks one of the project's own DOS tools: the default
+# build makes it only when BUILD_TESTING is on; building its target by name always works.
 function(add_dos_program name output)
+    set(sources ${ARGN})
+    set(in_default_build ALL)
+    if(sources AND "${ARGV2}" STREQUAL "TOOL")
+        list(REMOVE_AT sources 0)
+        if(NOT BUILD_TESTING)
+            set(in_default_build)
+        endif()
+    endif()
     set(objects)
-    foreach(source ${ARGN})
+    foreach(source ${sources})
         file(RELATIVE_PATH relative ${CMAKE_SOURCE_DIR} ${source})
         string(REPLACE "/" "_" object_name ${relative})
         set(object ${CMAKE_CURRENT_BINARY_DIR}/obj/${name}/${object_name}.o)
@@ -52,7 +61,7 @@ function(add_dos_program name output)
         DEPENDS ${objects} ${DOS_LINKER_SCRIPT}
         COMMENT "DOS: linking ${output}"
         VERBATIM)
-    add_custom_target(${name} ALL DEPENDS ${CMAKE_CURRENT_BINARY_DIR}/${output})
+    add_custom_target(${name} ${in_default_build} DEPENDS ${CMAKE_CURRENT_BINARY_DIR}/${output})
 endfunction()
 
 
