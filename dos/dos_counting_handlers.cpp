@@ -6,6 +6,5 @@
 #include "dos/code_segment.h"
 
 FarAddress counting_handler_of(const InterruptCounter& counter) {
-    return FarAddress{static_cast<uint16_t>(segment_offset(&counter) + sizeof(InterruptCounter)),
-                      code_segment()};
+    return own_far_address(reinterpret_cast<const char*>(&counter) + sizeof(InterruptCounter));
 }

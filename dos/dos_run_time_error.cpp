@@ -74,12 +74,12 @@ void wait_for_any_key() {
 
 // The location reported is the failing call's return address in the program's segment.
 [[noreturn]] void run_time_error(RunTimeError error) {
-    const FarAddress caller{segment_offset(__builtin_return_address(0)), code_segment()};
+    const FarAddress caller = own_far_address(__builtin_return_address(0));
     end_with_run_time_error(static_cast<uint8_t>(error), caller);
 }
 
 // Called by dos/start.S when the memory block DOS gave is too small for the program.
 extern "C" [[noreturn]] void start_up_memory_error() {
-    const FarAddress caller{segment_offset(__builtin_return_address(0)), code_segment()};
+    const FarAddress caller = own_far_address(__builtin_return_address(0));
     end_with_run_time_error(static_cast<uint8_t>(RunTimeError::out_of_memory), caller);
 }

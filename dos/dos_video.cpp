@@ -4,6 +4,7 @@
 #include "platform/video.h"
 
 #include "dos/code_segment.h"
+#include "dos/far_memory.h"
 
 // The cursor shape found at start; kept in the image, not in the zeroed storage, because
 // `video_finish` may run on the error path before that storage is zeroed. The end of the
@@ -46,13 +47,7 @@ uint16_t high_low(uint8_t high, uint8_t low) {
 // The BIOS data area's rows - 1 (0040:0084h), kept up to date by EGA and later BIOSes;
 // 0 on older adapters, which only have 25 rows.
 uint8_t bios_rows() {
-    uint8_t rows_minus_one;
-    asm volatile("pushw %%es\n\t"
-                 "pushw $0x40\n\t"
-                 "popw %%es\n\t"
-                 "movb %%es:0x84, %0\n\t"
-                 "popw %%es"
-                 : "=q"(rows_minus_one));
+    const uint8_t rows_minus_one = peek_byte(0x40, 0x84);
     return rows_minus_one == 0 ? 25 : static_cast<uint8_t>(rows_minus_one + 1);
 }
 

@@ -1,5 +1,7 @@
 #include "runtime/error_report.h"
 
+#include "runtime/number_text.h"
+
 const char hit_any_key_text[] = "\r\nHit any key to return to system";
 
 const char* run_time_error_message(uint8_t error_number) {
@@ -26,10 +28,8 @@ uint8_t append(char* text, uint8_t length, const char* piece) {
 }
 
 uint8_t append_hex_word(char* text, uint8_t length, uint16_t word) {
-    const char hex_digits[] = "0123456789ABCDEF";
-    for (int shift = 12; shift >= 0; shift -= 4)
-        text[length++] = hex_digits[(word >> shift) & 0xF];
-    return length;
+    hexadecimal_text(word, 4, text + length);
+    return static_cast<uint8_t>(length + 4);
 }
 
 } // namespace

@@ -12,8 +12,10 @@
 //   row NN |text of that screen row|
 
 #include "call_counting.h"
+#include "dos/code_segment.h"
+#include "dos/far_memory.h"
+#include "platform/interrupt_vectors.h"
 #include "tools/harness/dos_calls.h"
-#include "tools/harness/far_memory.h"
 #include "tools/harness/result_writer.h"
 
 #include <stdint.h>
@@ -50,18 +52,18 @@ ChildCommand read_child_command(const char* tail, uint8_t length) {
 // Both hooks go in and come out with interrupts off, so that no tick or call sees a
 // half-written vector.
 void install_hooks() {
-    previous_dos_handler = dos_get_interrupt_vector(dos_vector);
-    previous_timer_handler = dos_get_interrupt_vector(timer_vector);
+    previous_dos_handler = get_interrupt_vector(dos_vector);
+    previous_timer_handler = get_interrupt_vector(timer_vector);
     asm volatile("cli" ::: "memory");
-    dos_point_vector_at(dos_vector, get_time_hook);
-    dos_point_vector_at(timer_vector, timer_hook);
+    set_interrupt_vector(dos_vector, own_far_address(reinterpret_cast<const void*>(get_time_hook)));
+    set_interrupt_vector(timer_vector, own_far_address(reinterpret_cast<const void*>(timer_hook)));
     asm volatile("sti" ::: "memory");
 }
 
 void remove_hooks() {
     asm volatile("cli" ::: "memory");
-    dos_set_interrupt_vector(timer_vector, previous_timer_handler);
-    dos_set_interrupt_vector(dos_vector, previous_dos_handler);
+    set_interrupt_vector(timer_vector, previous_timer_handler);
+    set_interrupt_vector(dos_vector, previous_dos_handler);
     asm volatile("sti" ::: "memory");
 }
 
@@ -104,9 +106,9 @@ void put_screen() {
 extern "C" void dos_program_main() {
     char tail[127];
     const uint8_t length =
-        peek_byte(own_segment(), 0x80) < 127 ? peek_byte(own_segment(), 0x80) : 126;
+        peek_byte(code_segment(), 0x80) < 127 ? peek_byte(code_segment(), 0x80) : 126;
     for (uint8_t i = 0; i < length; ++i)
-        tail[i] = static_cast<char>(peek_byte(own_segment(), static_cast<uint16_t>(0x81 + i)));
+        tail[i] = static_cast<char>(peek_byte(code_segment(), static_cast<uint16_t>(0x81 + i)));
     const ChildCommand command = read_child_command(tail, length);
 
     shrink_own_memory(kept_paragraphs);

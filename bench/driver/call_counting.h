@@ -9,14 +9,16 @@
 // The driver fills in the previous handlers and points the vectors at the hooks with
 // interrupts off, and reads the counts only after it has put the vectors back.
 
+#include "platform/far_address.h"
+
 #include <stdint.h>
 
 // Interval slots: 2048 ticks are 112 seconds, more than any bench run lasts.
 constexpr uint16_t tick_slot_count = 2048;
 
 extern "C" {
-extern uint32_t previous_dos_handler;            // offset in the low half, segment in the high half
-extern uint32_t previous_timer_handler;          // likewise
+extern FarAddress previous_dos_handler;          // what int 21h held before the hook
+extern FarAddress previous_timer_handler;        // what int 08h held before the hook
 extern uint32_t get_time_calls;                  // Get Time calls since the hooks were put in place
 extern uint16_t used_tick_slots;                 // ticks noted in `calls_per_tick` so far
 extern uint16_t calls_per_tick[tick_slot_count]; // Get Time calls in each tick interval

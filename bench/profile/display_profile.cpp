@@ -12,8 +12,10 @@
 #include "console/exact_double.h"
 #include "console/field_pattern.h"
 #include "console/text_console.h"
+#include "dos/far_memory.h"
 #include "measure/difference_line.h"
 #include "platform/standard_output.h"
+#include "runtime/number_text.h"
 
 #include <stdint.h>
 
@@ -24,11 +26,9 @@ constexpr uint16_t cheap_repetitions = 20000;
 constexpr uint16_t costly_repetitions = 2000;
 const char difference_pattern[] = "##.## - ##.## = ##.##";
 
+// The low word of the BIOS tick count (0040:006Ch).
 uint16_t bios_tick_low() {
-    uint16_t ticks;
-    asm volatile("pushw %%es\n\tpushw $0x40\n\tpopw %%es\n\tmovw %%es:0x6C, %0\n\tpopw %%es"
-                 : "=r"(ticks));
-    return ticks;
+    return peek_word(0x40, 0x6C);
 }
 
 uint16_t next_tick_edge() {
@@ -41,16 +41,8 @@ uint16_t next_tick_edge() {
 }
 
 void write_number(uint32_t value) {
-    char digits[10];
-    uint8_t count = 0;
-    do {
-        digits[count++] = static_cast<char>('0' + value % 10);
-        value /= 10;
-    } while (value != 0);
-    char text[10];
-    for (uint8_t i = 0; i < count; ++i)
-        text[i] = digits[count - 1 - i];
-    standard_output_write(text, count);
+    char text[decimal_text_capacity];
+    standard_output_write(text, decimal_text(value, text));
 }
 
 void report(const char* name, uint16_t name_length, uint16_t ticks, uint16_t repetitions) {

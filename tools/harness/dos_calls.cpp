@@ -1,6 +1,6 @@
 #include "tools/harness/dos_calls.h"
 
-#include "tools/harness/far_memory.h"
+#include "dos/code_segment.h"
 
 extern "C" {
 // The stack pointer across EXEC, which early DOS versions do not preserve.
@@ -47,12 +47,12 @@ bool shrink_own_memory(uint16_t paragraphs) {
 }
 
 uint16_t create_file(const char* name) {
-    Registers r{0x3C00, 0, 0, offset_of(name)};
+    Registers r{0x3C00, 0, 0, segment_offset(name)};
     return call_dos(r) ? no_handle : r.ax;
 }
 
 void write_handle(uint16_t handle, const char* bytes, uint16_t length) {
-    Registers r{0x4000, handle, length, offset_of(bytes)};
+    Registers r{0x4000, handle, length, segment_offset(bytes)};
     call_dos(r);
 }
 
@@ -80,9 +80,9 @@ bool run_child(const char* name, const char* tail, uint8_t length) {
         child_tail[1 + i] = tail[i];
     }
     child_tail[1 + length] = '\r';
-    const uint16_t segment = own_segment();
+    const uint16_t segment = code_segment();
     exec_parameters.environment_segment = 0;
-    exec_parameters.tail_offset = offset_of(child_tail);
+    exec_parameters.tail_offset = segment_offset(child_tail);
     exec_parameters.tail_segment = segment;
     exec_parameters.first_fcb_offset = 0x5C;
     exec_parameters.first_fcb_segment = segment;
@@ -91,8 +91,8 @@ bool run_child(const char* name, const char* tail, uint8_t length) {
 
     bool failed;
     uint16_t ax = 0x4B00;
-    uint16_t bx = offset_of(&exec_parameters);
-    uint16_t dx = offset_of(name);
+    uint16_t bx = segment_offset(&exec_parameters);
+    uint16_t dx = segment_offset(name);
     asm volatile("pushl %%ebp\n\t"
                  "pushw %%ds\n\t"
                  "pushw %%es\n\t"
@@ -114,32 +114,4 @@ uint16_t child_return_code() {
     Registers r{0x4D00, 0, 0, 0};
     call_dos(r);
     return r.ax;
-}
-
-uint32_t dos_get_interrupt_vector(uint8_t vector) {
-    uint16_t segment;
-    uint16_t offset;
-    asm volatile("pushw %%es\n\t"
-                 "int $0x21\n\t"
-                 "movw %%es, %0\n\t"
-                 "popw %%es"
-                 : "=r"(segment), "=b"(offset)
-                 : "a"(static_cast<uint16_t>(0x3500 | vector)));
-    return static_cast<uint32_t>(segment) << 16 | offset;
-}
-
-void dos_set_interrupt_vector(uint8_t vector, uint32_t handler) {
-    asm volatile("pushw %%ds\n\t"
-                 "movw %%cx, %%ds\n\t"
-                 "int $0x21\n\t"
-                 "popw %%ds"
-                 :
-                 : "a"(static_cast<uint16_t>(0x2500 | vector)),
-                   "c"(static_cast<uint16_t>(handler >> 16)), "d"(static_cast<uint16_t>(handler))
-                 : "memory");
-}
-
-void dos_point_vector_at(uint8_t vector, void (*handler)()) {
-    dos_set_interrupt_vector(vector, static_cast<uint32_t>(own_segment()) << 16 |
-                                         offset_of(reinterpret_cast<const void*>(handler)));
 }

@@ -2,7 +2,8 @@
 // The DOS services (int 21h) of the project's own DOS-side tools: the test driver and the
 // bench driver, which run PENDULIX.COM as a child and watch it. Every call is synchronous;
 // none of them is made from interrupt time. Errors come back as false or as a 0xFFFF
-// handle.
+// handle. Interrupt vectors go through platform/interrupt_vectors.h (dos/), as in the
+// program.
 
 #include <stdint.h>
 
@@ -30,11 +31,3 @@ bool run_child(const char* name, const char* tail, uint8_t length);
 // The return code (low byte) and the way the last child ended (high byte: 0 normal,
 // 1 Ctrl-C, 2 critical error, 3 resident), from function 4Dh.
 uint16_t child_return_code();
-
-// An interrupt vector through DOS (function 35h), offset in the low half and segment in
-// the high half, and setting one (function 25h); `dos_point_vector_at` sets it to a
-// handler of the program's own. Hooking and unhooking a live vector this way is safe:
-// DOS changes both halves with interrupts off.
-uint32_t dos_get_interrupt_vector(uint8_t vector);
-void dos_set_interrupt_vector(uint8_t vector, uint32_t handler);
-void dos_point_vector_at(uint8_t vector, void (*handler)());

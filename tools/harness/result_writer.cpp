@@ -1,5 +1,6 @@
 #include "tools/harness/result_writer.h"
 
+#include "runtime/number_text.h"
 #include "tools/harness/dos_calls.h"
 
 void flush_result(ResultWriter& writer) {
@@ -20,23 +21,25 @@ void put_text(ResultWriter& writer, const char* text) {
     }
 }
 
-void put_decimal(ResultWriter& writer, uint32_t value) {
-    char digits[10];
-    uint8_t count = 0;
-    do {
-        digits[count++] = static_cast<char>('0' + value % 10);
-        value /= 10;
-    } while (value != 0);
-    while (count > 0) {
-        put_character(writer, digits[--count]);
+namespace {
+
+void put_digits(ResultWriter& writer, const char* digits, uint8_t count) {
+    for (uint8_t i = 0; i < count; ++i) {
+        put_character(writer, digits[i]);
     }
 }
 
+} // namespace
+
+void put_decimal(ResultWriter& writer, uint32_t value) {
+    char digits[decimal_text_capacity];
+    put_digits(writer, digits, decimal_text(value, digits));
+}
+
 void put_hex(ResultWriter& writer, uint32_t value, uint8_t digits) {
-    while (digits > 0) {
-        --digits;
-        put_character(writer, "0123456789ABCDEF"[(value >> (digits * 4)) & 0xF]);
-    }
+    char text[8];
+    hexadecimal_text(value, digits, text);
+    put_digits(writer, text, digits);
 }
 
 void end_result_line(ResultWriter& writer) {

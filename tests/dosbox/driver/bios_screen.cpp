@@ -1,6 +1,6 @@
 #include "bios_screen.h"
 
-#include "tools/harness/far_memory.h"
+#include "dos/far_memory.h"
 
 namespace {
 

@@ -1,6 +1,7 @@
 #include "clock_set_back.h"
 
-#include "tools/harness/far_memory.h"
+#include "dos/code_segment.h"
+#include "dos/far_memory.h"
 
 #include <stdint.h>
 
@@ -10,7 +11,7 @@ extern "C" {
 void clock_set_back_handler();
 volatile uint16_t clock_set_back_armed;
 volatile uint16_t clock_set_back_ticks;
-volatile uint32_t clock_set_back_previous;
+FarAddress clock_set_back_previous;
 }
 
 namespace {
@@ -35,16 +36,15 @@ void start_clock_set_back() {
     asm volatile("cli" ::: "memory");
     clock_set_back_ticks = 0;
     clock_set_back_armed = 1;
-    clock_set_back_previous = read_interrupt_vector(user_timer_vector);
-    write_interrupt_vector(user_timer_vector,
-                           static_cast<uint32_t>(own_segment()) << 16 |
-                               offset_of(reinterpret_cast<void*>(&clock_set_back_handler)));
+    clock_set_back_previous = vector_table_entry(user_timer_vector);
+    set_vector_table_entry(user_timer_vector,
+                           own_far_address(reinterpret_cast<const void*>(&clock_set_back_handler)));
     asm volatile("sti" ::: "memory");
 }
 
 void stop_clock_set_back() {
     asm volatile("cli" ::: "memory");
-    write_interrupt_vector(user_timer_vector, clock_set_back_previous);
+    set_vector_table_entry(user_timer_vector, clock_set_back_previous);
     clock_set_back_armed = 0;
     asm volatile("sti" ::: "memory");
 }

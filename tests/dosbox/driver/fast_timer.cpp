@@ -1,7 +1,8 @@
 #include "fast_timer.h"
 
+#include "dos/code_segment.h"
+#include "dos/far_memory.h"
 #include "io_ports.h"
-#include "tools/harness/far_memory.h"
 
 // Shared with the handler in fast_timer_handler.S, which reads and writes them at
 // interrupt time; the main sequence sets them only while the handler is not installed.
@@ -9,7 +10,7 @@ extern "C" {
 void fast_timer_handler();
 volatile uint16_t fast_timer_countdown;
 volatile uint16_t fast_timer_every;
-volatile uint32_t fast_timer_previous;
+FarAddress fast_timer_previous;
 }
 
 namespace {
@@ -32,10 +33,9 @@ void start_fast_timer() {
     asm volatile("cli" ::: "memory");
     fast_timer_every = fast_timer_bios_every;
     fast_timer_countdown = fast_timer_bios_every;
-    fast_timer_previous = read_interrupt_vector(timer_vector);
-    write_interrupt_vector(timer_vector,
-                           static_cast<uint32_t>(own_segment()) << 16 |
-                               offset_of(reinterpret_cast<void*>(&fast_timer_handler)));
+    fast_timer_previous = vector_table_entry(timer_vector);
+    set_vector_table_entry(timer_vector,
+                           own_far_address(reinterpret_cast<const void*>(&fast_timer_handler)));
     set_channel_0_divisor(fast_timer_divisor);
     asm volatile("sti" ::: "memory");
 }
@@ -43,6 +43,6 @@ void start_fast_timer() {
 void stop_fast_timer() {
     asm volatile("cli" ::: "memory");
     set_channel_0_divisor(0); // 0 stands for 65536
-    write_interrupt_vector(timer_vector, fast_timer_previous);
+    set_vector_table_entry(timer_vector, fast_timer_previous);
     asm volatile("sti" ::: "memory");
 }

@@ -1,6 +1,7 @@
 #include "key_feeder.h"
 
-#include "tools/harness/far_memory.h"
+#include "dos/code_segment.h"
+#include "dos/far_memory.h"
 
 // Shared with the handler in key_feeder_handler.S, which reads and writes them at
 // interrupt time; the main sequence changes them only with interrupts off.
@@ -10,7 +11,7 @@ volatile uint16_t key_feeder_armed;
 volatile uint16_t key_feeder_delay;
 volatile uint16_t key_feeder_inserted;
 volatile uint16_t key_feeder_keystroke;
-volatile uint32_t key_feeder_previous;
+FarAddress key_feeder_previous;
 }
 
 namespace {
@@ -34,16 +35,15 @@ void start_key_feeder(uint16_t delay_ticks) {
     key_feeder_delay = delay_ticks;
     key_feeder_inserted = 0;
     key_feeder_armed = 1;
-    key_feeder_previous = read_interrupt_vector(user_timer_vector);
-    write_interrupt_vector(user_timer_vector,
-                           static_cast<uint32_t>(own_segment()) << 16 |
-                               offset_of(reinterpret_cast<void*>(&key_feeder_handler)));
+    key_feeder_previous = vector_table_entry(user_timer_vector);
+    set_vector_table_entry(user_timer_vector,
+                           own_far_address(reinterpret_cast<const void*>(&key_feeder_handler)));
     asm volatile("sti" ::: "memory");
 }
 
 uint16_t stop_key_feeder() {
     asm volatile("cli" ::: "memory");
-    write_interrupt_vector(user_timer_vector, key_feeder_previous);
+    set_vector_table_entry(user_timer_vector, key_feeder_previous);
     key_feeder_armed = 0;
     poke_word(bios_data_segment, keyboard_head, peek_word(bios_data_segment, keyboard_tail));
     asm volatile("sti" ::: "memory");

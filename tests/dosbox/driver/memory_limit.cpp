@@ -1,6 +1,7 @@
 #include "memory_limit.h"
 
-#include "tools/harness/far_memory.h"
+#include "dos/code_segment.h"
+#include "dos/far_memory.h"
 
 namespace {
 
@@ -18,7 +19,7 @@ uint16_t allocate(uint16_t paragraphs, uint16_t& largest) {
 // Paragraphs of the environment block (the size word of its memory control block, one
 // paragraph below it), which DOS copies for the child.
 uint16_t environment_paragraphs() {
-    const uint16_t environment = peek_word(own_segment(), 0x2C);
+    const uint16_t environment = peek_word(code_segment(), 0x2C);
     return peek_word(static_cast<uint16_t>(environment - 1), 3);
 }
 

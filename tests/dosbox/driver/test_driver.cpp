@@ -4,6 +4,8 @@
 #include "bios_alarm.h"
 #include "bios_screen.h"
 #include "clock_set_back.h"
+#include "dos/code_segment.h"
+#include "dos/far_memory.h"
 #include "dos_clock.h"
 #include "driver_options.h"
 #include "fast_timer.h"
@@ -11,7 +13,6 @@
 #include "memory_limit.h"
 #include "rtc_periodic.h"
 #include "tools/harness/dos_calls.h"
-#include "tools/harness/far_memory.h"
 #include "tools/harness/result_writer.h"
 
 #include <stdint.h>
@@ -26,7 +27,7 @@ const uint8_t watched_vectors[] = {0x08, 0x1C, 0x70, 0x4A};
 struct Observation {
     ScreenGeometry geometry;
     CursorState cursor;
-    uint32_t vectors[sizeof watched_vectors];
+    FarAddress vectors[sizeof watched_vectors];
     uint8_t break_checking; // DOS's extended break checking: 1 on, 0 off
 };
 
@@ -67,7 +68,7 @@ Observation observe() {
     observation.geometry = read_screen_geometry();
     observation.cursor = read_cursor();
     for (uint8_t i = 0; i < sizeof watched_vectors; ++i) {
-        observation.vectors[i] = read_interrupt_vector(watched_vectors[i]);
+        observation.vectors[i] = vector_table_entry(watched_vectors[i]);
     }
     return observation;
 }
@@ -102,9 +103,9 @@ void put_observation(const char* when, const Observation& observation) {
         put_character(result, ' ');
         put_hex(result, watched_vectors[i], 2);
         put_character(result, ' ');
-        put_hex(result, observation.vectors[i] >> 16, 4);
+        put_hex(result, observation.vectors[i].segment, 4);
         put_character(result, ':');
-        put_hex(result, observation.vectors[i] & 0xFFFF, 4);
+        put_hex(result, observation.vectors[i].offset, 4);
         end_result_line(result);
     }
 }
@@ -184,9 +185,9 @@ void prepare_screen(const DriverOptions& options) {
 extern "C" void dos_program_main() {
     uint8_t tail[127];
     const uint8_t tail_length =
-        peek_byte(own_segment(), 0x80) < 127 ? peek_byte(own_segment(), 0x80) : 126;
+        peek_byte(code_segment(), 0x80) < 127 ? peek_byte(code_segment(), 0x80) : 126;
     for (uint8_t i = 0; i < tail_length; ++i) {
-        tail[i] = peek_byte(own_segment(), static_cast<uint16_t>(0x81 + i));
+        tail[i] = peek_byte(code_segment(), static_cast<uint16_t>(0x81 + i));
     }
     const DriverOptions options =
         read_driver_options(reinterpret_cast<const char*>(tail), tail_length);
