@@ -1,4 +1,4 @@
-// Decimal digits: the worked values, and the integer code against the x87 reference over
+// Decimal digits: the worked values, and the integer code against the exact reference over
 // doubles of every kind (random bits, subnormals, short decimals, neighbours of powers
 // of ten, the extremes).
 

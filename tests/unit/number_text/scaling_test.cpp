@@ -89,6 +89,8 @@ INSTANTIATE_TEST_SUITE_P(
         RoundingCase{"Exact", 0x8000000000000000, 0xC000000000000000}),
     [](const testing::TestParamInfo<RoundingCase>& info) { return info.param.name; });
 
+// Each table entry against the C library's correctly rounded extended value and against
+// the nearest value worked out from the exact integer 10^|power|.
 TEST(PowersOfTen, AreTheNearestExtendedValues) {
     for (int negative = 0; negative <= 1; ++negative) {
         int place = 1;
@@ -96,9 +98,12 @@ TEST(PowersOfTen, AreTheNearestExtendedValues) {
             for (uint8_t d = 1; d <= ten_power_top_digit[k]; ++d) {
                 const int power = (negative != 0 ? -1 : 1) * d * place;
                 const WideFloat want = wide_from_extended(extended_power_of_ten(power));
+                const WideFloat exact = exact_power_of_ten(power);
                 const WideFloat got = ten_power(negative != 0, k, d);
                 EXPECT_EQ(got.significand, want.significand) << "10^" << power;
                 EXPECT_EQ(got.exponent, want.exponent) << "10^" << power;
+                EXPECT_EQ(got.significand, exact.significand) << "10^" << power;
+                EXPECT_EQ(got.exponent, exact.exponent) << "10^" << power;
             }
         }
     }
