@@ -5,12 +5,19 @@
 
 namespace {
 
-// 0.4998 of a unit in the sixteenth digit of a fraction in [0.1, 1), in units of 2^-64.
+// 0.4998 of a unit in the sixteenth digit of a fraction in [0.1, 1), in units of 2^-64:
+// 4998 * 2^64 / 10^20 = 921.97, rounded.
 constexpr uint32_t digit_bias = 922;
+// The fraction's 72 bits are three limbs of 24 bits, so that ten times a limb plus a carry
+// still fits in 32 bits.
 constexpr uint32_t limb_mask = 0xFFFFFF;
 
 // The decimal exponent of the magnitude, or one less, from its binary exponent and top
-// significand byte. The division rounds towards minus infinity.
+// significand byte, in units of 1/65536: 19728 + 77/256 (19728.3008) is 65536 * log10(2)
+// (19728.3018) per binary exponent, 154 is 65536 * log10(2) / 128 (154.13) per step of the
+// top byte, and 323162868 is what the other terms give for 1.0 (e = 16383, t = 128) less
+// 65519, so that 1.0 gets 0, one below its exponent 1. The division rounds towards minus
+// infinity.
 int32_t estimate_decimal_exponent(const WideFloat& magnitude) {
     const int32_t e = magnitude.exponent;
     const int32_t t = static_cast<int32_t>(magnitude.significand >> 56);
@@ -47,7 +54,8 @@ struct Fraction72 {
 };
 
 Fraction72 biased_fraction(const WideFloat& f) {
-    const int32_t shift = f.exponent - wide_exponent_bias + 9; // 5 to 8
+    // f * 2^72 = significand * 2^(exponent - 16383 - 63 + 72); 5 to 8 for f in [1/16, 1).
+    const int32_t shift = f.exponent - wide_exponent_bias + 9;
     const uint64_t low = f.significand << shift;
     const uint32_t high = static_cast<uint32_t>(f.significand >> (64 - shift));
     Fraction72 fraction;

@@ -5,12 +5,9 @@
 
 namespace {
 
-constexpr int32_t display_column = 11;
 constexpr int32_t hundredths_per_second = 100;
 constexpr int32_t hundredths_per_minute = 6000;
 
-const char difference_pattern[] = "##.## - ##.## = ##.##";
-constexpr uint8_t line_length = sizeof difference_pattern - 1;
 // Where each "##.##" field starts in the pattern.
 constexpr uint8_t field_starts[3] = {0, 8, 16};
 
@@ -60,16 +57,16 @@ FieldText difference_line(int32_t latest, int32_t previous, int32_t step) {
         text = line_through_doubles(counts[0], counts[1], counts[2]);
         return text;
     }
-    __builtin_memcpy(text.chars, difference_pattern, line_length);
+    __builtin_memcpy(text.chars, difference_pattern, difference_line_length);
     for (uint8_t i = 0; i < 3; ++i)
         put_field(text.chars + field_starts[i], counts[i]);
-    text.length = line_length;
+    text.length = difference_line_length;
     return text;
 }
 
 void show_difference_line(int32_t latest, int32_t previous, int32_t step, LiveLine& shown) {
     const FieldText text = difference_line(latest, previous, step);
-    set_cursor_column(display_column);
+    set_cursor_column(live_line_column);
     rewrite_text(text.chars, text.length, shown.chars, shown.length);
     __builtin_memcpy(shown.chars, text.chars, text.length);
     if (text.length > shown.length)

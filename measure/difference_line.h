@@ -15,6 +15,13 @@
 
 #include <stdint.h>
 
+// Where the line stands (the blanked notice takes the same place), and its pattern.
+constexpr uint8_t live_line_row = 6;
+constexpr uint8_t live_line_column = 11;
+inline constexpr char difference_pattern[] = "##.## - ##.## = ##.##";
+// The line's width while every field shows its plain five characters.
+constexpr uint8_t difference_line_length = sizeof difference_pattern - 1;
+
 // Readings are hundredths of a second since midnight; `step` is in hundredths too. Never
 // fails; uses no state.
 FieldText difference_line(int32_t latest, int32_t previous, int32_t step);
@@ -26,7 +33,7 @@ struct LiveLine {
     uint16_t length;
 };
 
-// Puts the cursor at column 11 of the current row and writes `difference_line` there over
+// Puts the cursor at `live_line_column` of the current row and writes `difference_line` there over
 // `shown`, which it then updates: on the screen only the part that changed is written
 // (`rewrite_text`). The line is at most 30 characters, so from column 11 it fits a
 // row of 40 columns or more. For the program's main sequence only, like the console.

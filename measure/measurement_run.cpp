@@ -2,20 +2,16 @@
 
 #include "console/text_console.h"
 #include "measure/difference_line.h"
+#include "probes/clock_day.h"
 #include "probes/clock_readers.h"
 #include "probes/interrupt_counter.h"
 
 namespace {
 
-constexpr int32_t display_row = 6;
-constexpr int32_t display_column = 11;
 constexpr int32_t hundredths_per_second = 100;
-constexpr int32_t hundredths_per_day = 8640000;
 // A fall of the DOS clock by more than half a day is midnight or other software setting
 // the time back; the DOS date tells them apart.
 constexpr int32_t half_day = hundredths_per_day / 2;
-// The BIOS tick count starts again from 0 when it reaches this, at midnight.
-constexpr uint32_t bios_ticks_per_day = 0x1800B0;
 
 const char blanked_notice[] = "** Difference display blanked **";
 
@@ -106,7 +102,7 @@ int32_t elapsed_bios_ticks(uint32_t start_ticks, uint32_t end_ticks, uint32_t mi
 } // namespace
 
 RunResults run_measurement(const RunSettings& settings) {
-    set_text_window(display_row, display_row);
+    set_text_window(live_line_row, live_line_row);
     DayWatch watch = {read_dos_date()};
     const int32_t start_reading = wait_for_clock_edge(watch);
     const int64_t end_time =
@@ -121,7 +117,7 @@ RunResults run_measurement(const RunSettings& settings) {
     interrupts_on();
 
     if (!settings.show_differences) {
-        set_cursor_column(display_column);
+        set_cursor_column(live_line_column);
         write_text(blanked_notice, sizeof blanked_notice - 1, true);
     }
 

@@ -6,11 +6,12 @@
 
 namespace {
 
-constexpr int64_t nanoseconds_per_hundredth = 10000000;
+constexpr int64_t nanoseconds_per_hundredth = nanoseconds_per_second / 100;
 // The deepest chain of handlers an entry may pass before it is taken for a loop.
 constexpr int chain_limit = 64;
 
-// DOS's conversion between BIOS ticks and hundredths of a second.
+// DOS's conversion between BIOS ticks and hundredths of a second: 5 * 65536 / 59659
+// hundredths a tick, where 59659 is 1193182 / 20 rounded (18.2065 ticks a second).
 int32_t hundredths_from_ticks(uint32_t ticks) {
     return static_cast<int32_t>(uint64_t(ticks) * 5 * 65536 / 59659);
 }

@@ -14,15 +14,13 @@
 // The machine is one global instance, reset for every fresh program.
 
 #include "platform/far_address.h"
+#include "probes/clock_day.h"
 #include "sim/periodic_source.h"
 
 #include <cstdint>
 #include <string>
 #include <vector>
 
-constexpr int32_t hundredths_per_day = 8640000;
-// The BIOS tick count starts again from 0 when it reaches this, at midnight.
-constexpr uint32_t bios_ticks_per_day = 0x1800B0;
 constexpr int64_t nanoseconds_per_second = 1000000000;
 
 // Where Get Time takes the DOS time of day from.
@@ -40,9 +38,10 @@ struct ClockSetting {
 struct SimulatedPcConfig {
     int32_t start_time_of_day = 12 * 360000; // hundredths since midnight
     int32_t start_date = 0;                  // days since 1 January 1980
-    EventRate timer_rate = {1193182, 65536}; // 08h requests a second; 0 turns it off
-    uint32_t bios_every = 1;                 // timer interrupts per BIOS tick and 1Ch
-    EventRate rtc_rate = {0, 1};             // 70h periodic requests a second; 0 is off
+    // 08h requests a second: the 8254's 1,193,182 Hz input divided by 65536; 0 turns it off.
+    EventRate timer_rate = {1193182, 65536};
+    uint32_t bios_every = 1;     // timer interrupts per BIOS tick and 1Ch
+    EventRate rtc_rate = {0, 1}; // 70h periodic requests a second; 0 is off
     bool alarm_set = false;
     int32_t alarm_second_of_day = 0; // the alarm goes off once, when the clock reaches it
     DosClockSource dos_clock = DosClockSource::bios_ticks;

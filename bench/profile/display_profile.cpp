@@ -24,7 +24,6 @@ namespace {
 // Repetitions of a stage of some hundred instructions, and of one of some thousands.
 constexpr uint16_t cheap_repetitions = 20000;
 constexpr uint16_t costly_repetitions = 2000;
-const char difference_pattern[] = "##.## - ##.## = ##.##";
 
 // The low word of the BIOS tick count (0040:006Ch).
 uint16_t bios_tick_low() {
@@ -68,7 +67,7 @@ void make_line_text() {
 }
 
 void write_line_text() {
-    set_cursor_column(11);
+    set_cursor_column(live_line_column);
     write_text(line_to_write.chars, line_to_write.length, false);
 }
 
@@ -118,7 +117,7 @@ void time_stage(const char (&name)[N], void (*stage)(), uint16_t repetitions) {
 } // namespace
 
 extern "C" void dos_program_main() {
-    set_text_window(6, 6);
+    set_text_window(live_line_row, live_line_row);
     line_to_write = difference_line(sink_readings[0], sink_readings[1], sink_readings[2]);
     make_values();
     time_stage("empty", nothing, cheap_repetitions);

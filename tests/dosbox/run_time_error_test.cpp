@@ -4,6 +4,7 @@
 // unpacking start-up code or the program's own start-up finds it short.
 
 #include "dosbox_run.h"
+#include "driver/fill_pattern.h"
 #include "emulator_cases.h"
 #include "host_files.h"
 #include "screen_expectations.h"
@@ -16,11 +17,6 @@ namespace {
 
 // Each cell outside the rows the report wrote still holds the driver's fill pattern,
 // in the pattern's attribute.
-constexpr uint8_t pattern_attribute = 0x1E;
-char pattern_character(int row, int column) {
-    return static_cast<char>('A' + (row + column) % 26);
-}
-
 void expect_pattern_except(const DriverResult& result, const std::map<int, std::string>& written) {
     for (int row = 1; row <= result.after.rows; ++row) {
         const auto text = written.find(row);
@@ -31,10 +27,10 @@ void expect_pattern_except(const DriverResult& result, const std::map<int, std::
                 EXPECT_EQ(character, text->second[column - 1])
                     << "row " << row << " col " << column;
             } else {
-                EXPECT_EQ(character, pattern_character(row, column))
+                EXPECT_EQ(character, fill_pattern_character(row, column))
                     << "row " << row << " col " << column;
             }
-            EXPECT_EQ(result.attributes[row - 1][column - 1], pattern_attribute)
+            EXPECT_EQ(result.attributes[row - 1][column - 1], fill_pattern_attribute)
                 << "row " << row << " col " << column;
         }
     }

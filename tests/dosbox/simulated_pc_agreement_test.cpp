@@ -7,6 +7,7 @@
 #include "report_text.h"
 #include "screen_expectations.h"
 
+#include "measure/difference_line.h"
 #include "sim/simulated_output.h"
 #include "sim/simulated_program.h"
 #include "sim/simulated_screen.h"
@@ -57,20 +58,19 @@ std::string masked_digits(std::string text) {
     return text;
 }
 
-// The live line's place on row 6: columns 11 to 31.
-constexpr size_t live_line_start = 10;
-constexpr size_t live_line_length = 21;
+// The live line's place on its row, counted from 0.
+constexpr size_t live_line_start = live_line_column - 1;
 
 bool holds_live_line(const std::string& row) {
-    return row.size() >= live_line_start + live_line_length &&
-           is_consistent_difference_text(row.substr(live_line_start, live_line_length));
+    return row.size() >= live_line_start + difference_line_length &&
+           is_consistent_difference_text(row.substr(live_line_start, difference_line_length));
 }
 
 // A row without the live line, whose last step depends on where each machine's clock
 // stood when the run began.
 std::string without_live_line(std::string row) {
-    row.resize(std::max(row.size(), live_line_start + live_line_length), ' ');
-    row.replace(live_line_start, live_line_length, live_line_length, '.');
+    row.resize(std::max(row.size(), live_line_start + difference_line_length), ' ');
+    row.replace(live_line_start, difference_line_length, difference_line_length, '.');
     return trimmed(row);
 }
 

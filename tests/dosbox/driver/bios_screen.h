@@ -2,6 +2,8 @@
 // The text screen as the video BIOS and its data area at 0040h describe it: mode, size,
 // cursor, and the characters and attributes in video memory of the active page.
 
+#include "fill_pattern.h"
+
 #include <stdint.h>
 
 struct CursorState {
@@ -30,8 +32,4 @@ uint8_t screen_attribute(const ScreenGeometry& geometry, uint8_t row, uint8_t co
 
 // Fills the whole screen with `fill_pattern_character` in attribute `fill_pattern_attribute`,
 // so that a test can tell which cells a program wrote, and puts the cursor at (1, 1).
-constexpr uint8_t fill_pattern_attribute = 0x1E;
-inline char fill_pattern_character(uint8_t row, uint8_t column) {
-    return static_cast<char>('A' + (row + column) % 26);
-}
 void fill_screen_with_pattern(const ScreenGeometry& geometry);

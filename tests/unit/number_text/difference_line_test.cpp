@@ -13,8 +13,6 @@
 
 namespace {
 
-const char difference_pattern[] = "##.## - ##.## = ##.##";
-
 // The steps that every field shows plainly, in five characters; beyond them a field takes
 // a "%" form and the line grows.
 constexpr int32_t lowest_plain_step = -999;
