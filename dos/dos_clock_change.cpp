@@ -2,23 +2,9 @@
 
 #include "probes/clock_readers.h"
 
-#include "probes/dos_time_fields.h"
+#include "dos/dos_get_time.h"
 
 namespace {
-
-struct RawDosTime {
-    uint16_t hours_minutes;      // CH hours, CL minutes
-    uint16_t seconds_hundredths; // DH seconds, DL hundredths
-};
-
-RawDosTime get_time() {
-    RawDosTime time;
-    asm volatile("movb $0x2C, %%ah\n\tint $0x21"
-                 : "=c"(time.hours_minutes), "=d"(time.seconds_hundredths)
-                 :
-                 : "ax");
-    return time;
-}
 
 // Get Time again and again until CX:DX differ from `last`; per read one call, one
 // comparison and one branch, as tight as the spin can be.
@@ -36,13 +22,6 @@ RawDosTime get_time_after(RawDosTime last) {
                  : [last_cx] "S"(last.hours_minutes), [last_dx] "D"(last.seconds_hundredths)
                  : "ax", "cc");
     return time;
-}
-
-int32_t hundredths_of(RawDosTime time) {
-    return hundredths_since_midnight(static_cast<uint8_t>(time.hours_minutes >> 8),
-                                     static_cast<uint8_t>(time.hours_minutes),
-                                     static_cast<uint8_t>(time.seconds_hundredths >> 8),
-                                     static_cast<uint8_t>(time.seconds_hundredths));
 }
 
 } // namespace

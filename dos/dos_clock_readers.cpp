@@ -2,16 +2,10 @@
 
 #include "probes/clock_readers.h"
 
-#include "probes/dos_time_fields.h"
+#include "dos/dos_get_time.h"
 
 int32_t read_dos_time() {
-    uint16_t function = 0x2C00;
-    uint16_t hours_minutes;
-    uint16_t seconds_hundredths;
-    asm volatile("int $0x21" : "+a"(function), "=c"(hours_minutes), "=d"(seconds_hundredths));
-    return hundredths_since_midnight(
-        static_cast<uint8_t>(hours_minutes >> 8), static_cast<uint8_t>(hours_minutes),
-        static_cast<uint8_t>(seconds_hundredths >> 8), static_cast<uint8_t>(seconds_hundredths));
+    return hundredths_of(get_time());
 }
 
 int32_t read_dos_date() {

@@ -22,7 +22,7 @@ extern "C" [[noreturn]] void program_exit(); // dos/start.S
 namespace {
 
 constexpr char line_end[] = {'\r', '\n'};
-constexpr int32_t pause_ticks = 9; // about half a second: 9 / 18.2065 ticks a second
+constexpr int32_t pause_ticks = 9; // about half a second: 9 ticks at 18.2065 a second
 
 void pause_briefly() {
     const int32_t start = read_bios_ticks();

@@ -1,0 +1,28 @@
+#pragma once
+// DOS Get Time (int 21h function 2Ch) as the clock readers use it: the raw fields as DOS
+// gives them in CX and DX, and their conversion to hundredths of a second since midnight.
+
+#include "probes/dos_time_fields.h"
+
+#include <stdint.h>
+
+struct RawDosTime {
+    uint16_t hours_minutes;      // CH hours, CL minutes
+    uint16_t seconds_hundredths; // DH seconds, DL hundredths
+};
+
+inline RawDosTime get_time() {
+    RawDosTime time;
+    asm volatile("movb $0x2C, %%ah\n\tint $0x21"
+                 : "=c"(time.hours_minutes), "=d"(time.seconds_hundredths)
+                 :
+                 : "ax");
+    return time;
+}
+
+inline int32_t hundredths_of(RawDosTime time) {
+    return hundredths_since_midnight(static_cast<uint8_t>(time.hours_minutes >> 8),
+                                     static_cast<uint8_t>(time.hours_minutes),
+                                     static_cast<uint8_t>(time.seconds_hundredths >> 8),
+                                     static_cast<uint8_t>(time.seconds_hundredths));
+}
