@@ -1,5 +1,7 @@
 #include "dos_clock.h"
 
+#include "dos/dos_get_time.h"
+
 namespace {
 
 struct DosDate {
@@ -17,18 +19,17 @@ DosDate read_date() {
 
 DosClock read_dos_clock() {
     DosDate before, after;
-    uint16_t cx, dx;
+    RawDosTime time;
     do {
         before = read_date();
-        uint16_t ax = 0x2C00;
-        asm volatile("int $0x21" : "+a"(ax), "=c"(cx), "=d"(dx) : : "memory");
+        time = get_time();
         after = read_date();
     } while (before.year != after.year || before.month_and_day != after.month_and_day);
     return {after.year,
             static_cast<uint8_t>(after.month_and_day >> 8),
             static_cast<uint8_t>(after.month_and_day),
-            static_cast<uint8_t>(cx >> 8),
-            static_cast<uint8_t>(cx),
-            static_cast<uint8_t>(dx >> 8),
-            static_cast<uint8_t>(dx)};
+            static_cast<uint8_t>(time.hours_minutes >> 8),
+            static_cast<uint8_t>(time.hours_minutes),
+            static_cast<uint8_t>(time.seconds_hundredths >> 8),
+            static_cast<uint8_t>(time.seconds_hundredths)};
 }
