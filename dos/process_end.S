@@ -103,18 +103,16 @@ dos_ended_process:
     cli
     xorw %ax, %ax
     movw %ax, %es
-    movw $0x08 * 4, %di
-    movw $timer_counter, %si
+    movw $interrupt_counters, %bx
+3:  movw %cs:(%bx), %si     // the record's offset
+    movb %cs:4(%bx), %al    // its vector
+    xorb %ah, %ah
+    shlw $2, %ax
+    movw %ax, %di
     call give_back_vector
-    movw $0x1C * 4, %di
-    movw $user_timer_counter, %si
-    call give_back_vector
-    movw $0x70 * 4, %di
-    movw $rtc_counter, %si
-    call give_back_vector
-    movw $0x4A * 4, %di
-    movw $alarm_counter, %si
-    call give_back_vector
+    addw $8, %bx
+    cmpw $interrupt_counters + 8 * 4, %bx
+    jb 3b
     sti
 
     cmpb $0, %cs:video_started

@@ -4,6 +4,13 @@
 #include "probes/clock_readers.h"
 #include "runtime/run_time_error.h"
 
+extern "C" const CounterOnVector interrupt_counters[interrupt_counter_count] = {
+    {&timer_counter, timer_vector},
+    {&user_timer_counter, user_timer_vector},
+    {&rtc_counter, rtc_vector},
+    {&alarm_counter, alarm_vector},
+};
+
 uint8_t counter_vector(const InterruptCounter& counter) {
     for (const CounterOnVector& entry : interrupt_counters)
         if (entry.counter == &counter)

@@ -4,6 +4,7 @@
 
 #include "probes/counting_handlers.h"
 
+#include <stddef.h>
 #include <stdint.h>
 
 constexpr uint8_t timer_vector = 0x08;      // system timer (IRQ 0)
@@ -12,17 +13,19 @@ constexpr uint8_t rtc_vector = 0x70;        // real-time clock (IRQ 8)
 constexpr uint8_t alarm_vector = 0x4A;      // user alarm hook
 
 // The four counters, each with the vector it belongs on, in the order the measurement
-// installs them.
+// installs them. Constant data in the program's image; on DOS the end of a process that
+// DOS itself ends (dos/process_end.S) walks it too, so its layout there is fixed: four
+// entries of 8 bytes, the record's offset in the first word, the vector at byte 4.
 struct CounterOnVector {
     InterruptCounter* counter;
     uint8_t vector;
 };
-inline constexpr CounterOnVector interrupt_counters[] = {
-    {&timer_counter, timer_vector},
-    {&user_timer_counter, user_timer_vector},
-    {&rtc_counter, rtc_vector},
-    {&alarm_counter, alarm_vector},
-};
+constexpr uint8_t interrupt_counter_count = 4;
+extern "C" const CounterOnVector interrupt_counters[interrupt_counter_count];
+
+static_assert(sizeof(void*) != 4 ||
+                  (sizeof(CounterOnVector) == 8 && offsetof(CounterOnVector, vector) == 4),
+              "dos/process_end.S steps through the table by these");
 
 // The vector that `counter` belongs on, from `interrupt_counters`. A record that is not
 // one of the four ends the program with the run-time error "Illegal function call".
