@@ -2,7 +2,7 @@
 
 #include "probes/clock_readers.h"
 
-#include "dos/dos_get_time.h"
+#include "dos/dos_clock_calls.h"
 
 namespace {
 

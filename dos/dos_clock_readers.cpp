@@ -2,18 +2,15 @@
 
 #include "probes/clock_readers.h"
 
-#include "dos/dos_get_time.h"
+#include "dos/dos_clock_calls.h"
 
 int32_t read_dos_time() {
     return hundredths_of(get_time());
 }
 
 int32_t read_dos_date() {
-    uint16_t function = 0x2A00;
-    uint16_t year;
-    uint16_t month_day;
-    asm volatile("int $0x21" : "+a"(function), "=c"(year), "=d"(month_day));
-    return static_cast<int32_t>(static_cast<uint32_t>(year) << 16 | month_day);
+    const RawDosDate date = get_date();
+    return static_cast<int32_t>(static_cast<uint32_t>(date.year) << 16 | date.month_and_day);
 }
 
 int32_t read_bios_ticks() {

@@ -1,6 +1,7 @@
 #pragma once
-// DOS Get Time (int 21h function 2Ch) as the clock readers use it: the raw fields as DOS
-// gives them in CX and DX, and their conversion to hundredths of a second since midnight.
+// DOS Get Time and Get Date (int 21h functions 2Ch and 2Ah) as the clock readers and the
+// project's DOS tools use them: the raw fields as DOS gives them in CX and DX, and the
+// time's conversion to hundredths of a second since midnight.
 
 #include "probes/dos_time_fields.h"
 
@@ -25,4 +26,18 @@ inline int32_t hundredths_of(RawDosTime time) {
                                      static_cast<uint8_t>(time.hours_minutes),
                                      static_cast<uint8_t>(time.seconds_hundredths >> 8),
                                      static_cast<uint8_t>(time.seconds_hundredths));
+}
+
+struct RawDosDate {
+    uint16_t year;          // CX
+    uint16_t month_and_day; // DH month, DL day
+};
+
+inline RawDosDate get_date() {
+    RawDosDate date;
+    asm volatile("movb $0x2A, %%ah\n\tint $0x21"
+                 : "=c"(date.year), "=d"(date.month_and_day)
+                 :
+                 : "ax");
+    return date;
 }
