@@ -14,8 +14,8 @@ constexpr uint8_t alarm_vector = 0x4A;      // user alarm hook
 
 // The four counters, each with the vector it belongs on, in the order the measurement
 // installs them. Constant data in the program's image; on DOS the end of a process that
-// DOS itself ends (dos/process_end.S) walks it too, so its layout there is fixed: four
-// entries of 8 bytes, the record's offset in the first word, the vector at byte 4.
+// DOS itself ends (dos/process_end.S) walks it too, so its layout there is held by the
+// static_assert below.
 struct CounterOnVector {
     InterruptCounter* counter;
     uint8_t vector;
@@ -23,9 +23,10 @@ struct CounterOnVector {
 constexpr uint8_t interrupt_counter_count = 4;
 extern "C" const CounterOnVector interrupt_counters[interrupt_counter_count];
 
-static_assert(sizeof(void*) != 4 ||
-                  (sizeof(CounterOnVector) == 8 && offsetof(CounterOnVector, vector) == 4),
-              "dos/process_end.S steps through the table by these");
+static_assert(interrupt_counter_count == 4 &&
+                  (sizeof(void*) != 4 ||
+                   (sizeof(CounterOnVector) == 8 && offsetof(CounterOnVector, vector) == 4)),
+              "dos/process_end.S walks four entries of 8 bytes, the vector at byte 4");
 
 // The vector that `counter` belongs on, from `interrupt_counters`. A record that is not
 // one of the four ends the program with the run-time error "Illegal function call".

@@ -25,7 +25,7 @@ constexpr uint16_t handler_spacing = 0x10;
 // The handlers lie in the order of `interrupt_counters`; a record that is none of the
 // four has no handler, and the address 0000:0000 stands for that.
 FarAddress counting_handler_of(const InterruptCounter& counter) {
-    for (uint16_t i = 0; i < 4; ++i)
+    for (uint16_t i = 0; i < interrupt_counter_count; ++i)
         if (interrupt_counters[i].counter == &counter)
             return {static_cast<uint16_t>(first_handler_offset + i * handler_spacing),
                     program_segment};
