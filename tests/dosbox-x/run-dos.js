@@ -29,7 +29,9 @@ const path = require("path");
 const EXIT_FAILED = 1;
 const EXIT_USAGE = 2;
 // The WebAssembly emulator crashed inside its own code (it throws a RuntimeError from
-// outside any of our calls, now and then under heavy host load). Nothing is copied back.
+// outside any of our calls, now and then under heavy host load, and often in a trap in
+// its DOS_CloseFile while a process ends with standard output in a file on an emulated
+// 8086 or 80286). Nothing is copied back.
 const EXIT_EMULATOR_CRASHED = 3;
 const MARKER = "RUNDOS.END";
 // The line the start-up batch echoes once the command has ended.
@@ -42,6 +44,16 @@ const EXIT_LIMIT_MS = 5000;
 const USAGE =
     "usage: run-dos.js --emulator dosbox-x|dosbox --dir DIR --cycles N --timeout SECONDS " +
     "[--conf-extra FILE] [--verbose] -- COMMAND LINE WORDS";
+
+// With --verbose, each step of the run is logged on standard error with the milliseconds
+// since the script started, and an emulator crash with its WebAssembly stack.
+const STARTED_AT = Date.now();
+let verbose = false;
+
+function logStep(what) {
+    if (verbose)
+        process.stderr.write(`run-dos: ${Date.now() - STARTED_AT} ms: ${what}\n`);
+}
 
 class UsageError extends Error {}
 class RunError extends Error {}
@@ -246,13 +258,17 @@ function consoleShowsEnd(text) { return new RegExp(`(^|[\\r\\n])${END_LINE}[\\r\
 async function waitForMarker(ci, deadline) {
     let nextListing = Date.now() + POLL_INTERVAL_MS;
     while (Date.now() < deadline) {
-        if (consoleShowsEnd(ci.consoleText))
+        if (consoleShowsEnd(ci.consoleText)) {
+            logStep("the console shows the end line");
             return true;
+        }
         if (Date.now() >= nextListing) {
+            logStep("pausing to list C:");
             ci.pause();
             const tree =
                 await withLimit(ci.fsTree(), Math.max(deadline - Date.now(), 1), "listing C:");
             ci.resume();
+            logStep("listed C:, resumed");
             if (treeFiles(tree).includes(MARKER))
                 return true;
             nextListing = Date.now() + POLL_INTERVAL_MS;
@@ -291,18 +307,20 @@ async function run(options) {
     const confText = renderConf(conf, options.command);
     const ci = await withLimit(startEmulator(options, confText, originals),
                                Math.max(deadline - Date.now(), 1), `starting ${options.emulator}`);
+    logStep(`${options.emulator} started`);
     let finished = false;
     try {
         finished = await waitForMarker(ci, deadline);
     } finally {
         // Reading the drive while the emulator runs now and then crashed it (a null
         // function call inside its own code), so it is paused first.
+        logStep("pausing to copy the files back");
         ci.pause();
         const copied = await withLimit(copyBack(ci, options.dir, originals), COPY_BACK_LIMIT_MS,
                                        "copying the files back");
-        if (options.verbose)
-            process.stderr.write(`run-dos: copied back ${copied.join(" ")}\n`);
+        logStep(`copied back ${copied.join(" ")}`);
         await withLimit(ci.exit(), EXIT_LIMIT_MS, `ending ${options.emulator}`).catch(() => {});
+        logStep(`${options.emulator} ended`);
     }
     if (!finished)
         throw new RunError(
@@ -318,6 +336,7 @@ async function main() {
     process.on("uncaughtException", (error) => {
         if (isEmulatorCrash(error)) {
             process.stderr.write(`run-dos: the emulator crashed: ${error.name}: ${error.message}\n`);
+            logStep(`the emulator crashed, in: ${error.stack}`);
             process.exit(EXIT_EMULATOR_CRASHED);
         }
         process.stderr.write(`run-dos: fault outside the emulator: ${error && error.stack}\n`);
@@ -326,6 +345,7 @@ async function main() {
     let options;
     try {
         options = parseArguments(process.argv.slice(2));
+        verbose = options.verbose;
     } catch (error) {
         process.stderr.write(`run-dos: ${error.message} (${USAGE})\n`);
         process.exit(EXIT_USAGE);

@@ -120,13 +120,15 @@ int run_command(const fs::path& folder, const fs::path& log_path,
 }
 
 // The DOSBox-X runner's exit status when the WebAssembly emulator itself crashed (a
-// RuntimeError inside its own code), which it does now and then under heavy host load
-// after the DOS program has done its work. Nothing is copied back then, so the folder is
-// as it was before the run and the run can be made again.
+// RuntimeError inside its own code), which it does now and then under heavy host load,
+// and often while a process ends with standard output in a file on an emulated 8086 or
+// 80286. Nothing is copied back then, so the folder is as it was before the run and the
+// run can be made again.
 constexpr int emulator_crashed = 3;
 
-// Shows in the test's output that a run was made again, and keeps the first run's log.
-void report_rerun(const fs::path& first_log) {
+// Shows in the test's output that a run was made again (the `rerun`th time), and keeps the
+// crashed run's log.
+void report_rerun(const fs::path& crashed_log, int rerun) {
     const testing::TestInfo* test = testing::UnitTest::GetInstance()->current_test_info();
     std::string name = test == nullptr ? "outside-a-test"
                                        : std::string(test->test_suite_name()) + "." + test->name();
@@ -141,12 +143,14 @@ void report_rerun(const fs::path& first_log) {
          std::to_string(std::chrono::system_clock::now().time_since_epoch().count()) + ".log");
     std::error_code ignored;
     fs::create_directories(kept.parent_path(), ignored);
-    fs::copy_file(first_log, kept, fs::copy_options::overwrite_existing, ignored);
-    testing::Test::RecordProperty("rerun", "DOSBox-X crashed inside its own code; first log: " +
-                                               kept.string());
-    std::cout << "[ RERUN    ] DOSBox-X crashed inside its own code; the run was made again; "
-                 "first run's log: "
-              << kept.string() << std::endl;
+    fs::copy_file(crashed_log, kept, fs::copy_options::overwrite_existing, ignored);
+    const std::string number = std::to_string(rerun);
+    testing::Test::RecordProperty(rerun == 1 ? "rerun" : "rerun-" + number,
+                                  "DOSBox-X crashed inside its own code; crashed run's log: " +
+                                      kept.string());
+    std::cout << "[ RERUN    ] DOSBox-X crashed inside its own code; the run was made again "
+                 "(rerun "
+              << number << "); crashed run's log: " << kept.string() << std::endl;
 }
 
 // Runs the emulator of `request` on `drive`, with its output in `log`; false if it failed
@@ -172,11 +176,11 @@ bool run_emulator(const fs::path& drive, const fs::path& log, const DosboxReques
     }
     const auto command = dosbox_x_command(drive, command_line, request.time_limit_seconds);
     int status = run_command(drive, log, command, deadline);
-    if (status == emulator_crashed) {
+    while (status == emulator_crashed && reruns < request.reruns_after_emulator_crash) {
         ++reruns;
-        const fs::path first_log = log.parent_path() / "crashed.log";
-        fs::rename(log, first_log);
-        report_rerun(first_log);
+        const fs::path crashed_log = log.parent_path() / "crashed.log";
+        fs::rename(log, crashed_log);
+        report_rerun(crashed_log, reruns);
         status = run_command(drive, log, command, deadline);
     }
     return status == 0;
@@ -271,7 +275,8 @@ std::string describe(const DosboxOutcome& outcome) {
         }
     }
     if (outcome.reruns > 0) {
-        text += "\nthe run was made again after DOSBox-X crashed inside its own code";
+        text += "\nthe run was made again " + std::to_string(outcome.reruns) +
+                " time(s) after DOSBox-X crashed inside its own code";
     }
     return text + "\nemulator log:\n" + outcome.dosbox_log;
 }

@@ -52,6 +52,9 @@ struct DosboxRequest {
     // DOSBox-X only: the processor it emulates, as its cputype setting ("8086", "286");
     // empty for its default, an 80386 or later.
     std::string processor = {};
+    // DOSBox-X only: how often a run is made again when the emulator crashed inside its own
+    // code (and only then). A case that sets more than the one rerun says why.
+    int reruns_after_emulator_crash = 1;
 };
 
 struct DosboxOutcome {
@@ -76,8 +79,9 @@ struct DosboxOutcome {
 // files the run wrote and removes the folder again.
 //
 // A DOSBox-X run whose emulator crashed inside its own code (a WebAssembly runtime error)
-// is made once more, the only retry there is; the test then records the property "rerun",
-// prints one line, and the first run's log is kept under the build's rerun-logs folder.
+// is made again, up to `reruns_after_emulator_crash` times, the only retry there is; for
+// each rerun the test records a property ("rerun", "rerun-2", ...), prints one line, and
+// the crashed run's log is kept under the build's rerun-logs folder.
 DosboxOutcome run_in_dosbox(const DosboxRequest& request, const std::string& program = {});
 
 // A short account of an outcome for failure messages: how the emulator ended and its log.

@@ -19,6 +19,17 @@ struct OldProcessorCase {
     bool redirected;
 };
 
+// With standard output in a file, DOSBox-X on an 8086 or 80286 crashes inside its own code
+// in a good share of runs: a WebAssembly "null function" trap in its DOS_CloseFile while
+// int 21h function 4Ch ends a process, about a second after the emulator started and before
+// the runner touches it; every DOS file object was intact at the trap. No setting tried
+// avoids it. Measured, 4 runs at once on a loaded host: 24 of 84 runs of the 8086 case
+// crashed, 14 of 74 of the 80286 case (the runner alone: 6/60 and 9/60; the driver's run
+// under "> OUT.TXT": 8/24). A crashed run is made again, each rerun shown in the output;
+// with a crash rate of up to 0.46 a run, 9 runs that all crash are rarer than 1 in 1000
+// (0.35^9 is about 1 in 13,000).
+constexpr int reruns_after_emulator_crash = 8;
+
 void PrintTo(const OldProcessorCase& c, std::ostream* out) {
     *out << c.processor << (c.redirected ? ", redirected" : ", on the console");
 }
@@ -31,6 +42,9 @@ TEST_P(OldProcessor, SaysItNeedsAn80386AndEndsWithExitCode0) {
     request.command_line = c.redirected ? "TESTDR86 O: 5" : "TESTDR86 : 5";
     request.files = {{"TESTDR86.COM", read_whole_file(TEST_DRIVER_8086_COM_PATH)}};
     request.processor = c.processor;
+    if (c.redirected) {
+        request.reruns_after_emulator_crash = reruns_after_emulator_crash;
+    }
     const DosboxOutcome outcome = run_in_dosbox(request);
     ASSERT_TRUE(outcome.finished_in_time && outcome.result) << describe(outcome);
     const DriverResult& result = *outcome.result;
