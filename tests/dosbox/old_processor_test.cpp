@@ -23,12 +23,12 @@ struct OldProcessorCase {
 // in a good share of runs: a WebAssembly "null function" trap in its DOS_CloseFile while
 // int 21h function 4Ch ends a process, about a second after the emulator started and before
 // the runner touches it; every DOS file object was intact at the trap. No setting tried
-// avoids it. Measured on the test's own runs, 4 at once on a loaded host: 48 of 156 runs of
-// the 8086 case crashed (0.31), 24 of 132 of the 80286 case (0.18); the longest streak was
-// 6 crashes in a row, once in 108 passes of the 8086 case, so crashes may come in clusters. A
-// crashed run is made again, each rerun shown in the output. 11 runs that all crash are
-// rarer than 1 in 1000 even at a crash rate of 0.5 a run (0.5^11 is about 1 in 2000; at
-// 0.31 about 1 in 400,000).
+// avoids it (other cores, 8086_prefetch, no XMS/EMS/UMB). Measured on the test's own runs,
+// 4 at once on a loaded host: 75 of 227 runs of the 8086 case crashed (0.33), 36 of 188 of
+// the 80286 case (0.19); in 152 passes of the 8086 case there were streaks of 6, 5 and 4
+// crashes in a row, so crashes may come in clusters. A crashed run is made again, each
+// rerun shown in the output. 11 runs that all crash are rarer than 1 in 1000 even at a
+// crash rate of 0.5 a run (0.5^11 is about 1 in 2000; at 0.33 about 1 in 200,000).
 constexpr int reruns_after_emulator_crash = 10;
 
 void PrintTo(const OldProcessorCase& c, std::ostream* out) {
