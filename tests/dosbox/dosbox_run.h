@@ -53,8 +53,11 @@ struct DosboxRequest {
     // empty for its default, an 80386 or later.
     std::string processor = {};
     // DOSBox-X only: how often a run is made again when the emulator crashed inside its own
-    // code (and only then). A case that sets more than the one rerun says why.
-    int reruns_after_emulator_crash = 1;
+    // code (and only then). The crash (in DOSBox-X's own closing of the handles of a process
+    // that ends into a redirected file) also strikes on the 80386 now and then when a run
+    // ends early under heavy host load: 2 of 3 whole suites at -j15 had one such rerun,
+    // never two in a row. A case that sets more than these three reruns says why.
+    int reruns_after_emulator_crash = 3;
 };
 
 struct DosboxOutcome {
