@@ -363,6 +363,7 @@ if (require.main === module)
     main();
 
 module.exports = {
+    EXIT_EMULATOR_CRASHED,
     parseArguments,
     parseConf,
     baseConf,

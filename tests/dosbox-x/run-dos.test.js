@@ -17,6 +17,22 @@ function runScript(args) {
     return {status : result.status, stderr : result.stderr};
 }
 
+// A whole run under an emulator. One whose WebAssembly emulator crashed inside its own code
+// (nothing is copied back then, so the folder is as before) is made again, up to three
+// times, as the end-to-end harness does; each rerun shows as a diagnostic line of the test.
+const RERUNS_AFTER_EMULATOR_CRASH = 3;
+function runEmulator(t, args) {
+    let result = runScript(args);
+    for (let rerun = 1;
+         result.status === runDos.EXIT_EMULATOR_CRASHED && rerun <= RERUNS_AFTER_EMULATOR_CRASH;
+         ++rerun) {
+        t.diagnostic(`RERUN ${rerun}: the emulator crashed inside its own code: ` +
+                     result.stderr.split("\n")[0]);
+        result = runScript(args);
+    }
+    return result;
+}
+
 const scratchFolders = [];
 after(() => scratchFolders.forEach((folder) => fs.rmSync(folder, {recursive : true})));
 
@@ -132,7 +148,7 @@ for (const emulator of ["dosbox-x", "dosbox"]) {
     describe(`a run under ${emulator}`, () => {
         const base = [ "--emulator", emulator, "--cycles", "3000" ];
 
-        test("copies new and changed files back and leaves unchanged ones alone", () => {
+        test("copies new and changed files back and leaves unchanged ones alone", (t) => {
             const folder = scratchFolder({
                 "KEEP.TXT" : "untouched\r\n",
                 "CHANGE.TXT" : "before\r\n",
@@ -144,7 +160,7 @@ for (const emulator of ["dosbox-x", "dosbox"]) {
             fs.writeFileSync(extra,
                              "[autoexec]\necho after> CHANGE.TXT\ncopy SUB\\IN.TXT SUB\\OUT.TXT\n");
 
-            const {status, stderr} = runScript([
+            const {status, stderr} = runEmulator(t, [
                 ...base, "--dir", folder, "--timeout", "60", "--conf-extra", extra, "--", "type",
                 "KEEP.TXT", ">", "OUT.TXT"
             ]);
@@ -160,13 +176,13 @@ for (const emulator of ["dosbox-x", "dosbox"]) {
             assert.ok(!fs.existsSync(path.join(folder, ".jsdos")));
         });
 
-        test("boots with the fixed cycles, the normal core and no sound", () => {
+        test("boots with the fixed cycles, the normal core and no sound", (t) => {
             const folder = scratchFolder();
             const extra = path.join(os.tmpdir(), `run-dos-${process.pid}-${emulator}-get.conf`);
             fs.writeFileSync(extra, "[autoexec]\nconfig -get cpu cycles > CYCLES.TXT\n" +
                                         "config -get mixer nosound > NOSOUND.TXT\n");
 
-            const {status, stderr} = runScript([
+            const {status, stderr} = runEmulator(t, [
                 "--emulator", emulator, "--cycles", "1234", "--dir", folder, "--timeout", "60",
                 "--conf-extra", extra, "--", "config", "-get", "cpu", "core", ">", "CORE.TXT"
             ]);
@@ -178,12 +194,12 @@ for (const emulator of ["dosbox-x", "dosbox"]) {
             assert.equal(readText(folder, "NOSOUND.TXT").trim(), "true");
         });
 
-        test("fails on a command that never finishes and still copies back what it wrote", () => {
+        test("fails on a command that never finishes and still copies back what it wrote", (t) => {
             const folder = scratchFolder();
             const extra = path.join(os.tmpdir(), `run-dos-${process.pid}-${emulator}-hang.conf`);
             fs.writeFileSync(extra, "[autoexec]\necho early> EARLY.TXT\n");
 
-            const {status, stderr} = runScript([
+            const {status, stderr} = runEmulator(t, [
                 ...base, "--dir", folder, "--timeout", "6", "--conf-extra", extra, "--", "pause"
             ]);
             fs.rmSync(extra);
