@@ -3,8 +3,8 @@
 // a device; nothing may end the run, and every vector, the cursor and the break setting
 // come back as they were.
 
-#include "dosbox_run.h"
-#include "emulator_cases.h"
+#include "pc_cases.h"
+#include "pc_run.h"
 #include "screen_expectations.h"
 
 #include <gtest/gtest.h>
@@ -26,15 +26,15 @@ void PrintTo(const BreakCase& c, std::ostream* out) {
 
 class FreeDOSBreak : public testing::TestWithParam<BreakCase> {
   protected:
-    void SetUp() override { require_emulator(Emulator::freedos); }
+    void SetUp() override { require_pc(Pc::freedos); }
 };
 
 TEST_P(FreeDOSBreak, DoesNotEndARun) {
     const BreakCase& c = GetParam();
-    DosboxRequest request{Emulator::freedos, "", "", 60};
+    PcRequest request{Pc::freedos, "", "", 60};
     request.command_line = std::string("TESTDRV X: 6") + c.redirection;
     request.keys = {{2.0, c.key}};
-    const DosboxOutcome outcome = run_in_dosbox(request);
+    const PcOutcome outcome = run_on_pc(request);
     ASSERT_TRUE(outcome.finished_in_time && outcome.result) << describe(outcome);
     const DriverResult& result = *outcome.result;
     expect_machine_given_back(result);

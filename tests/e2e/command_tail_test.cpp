@@ -1,8 +1,8 @@
 // How the command tail sets the duration and the live display, seen on the screen that
 // PENDULIX.COM leaves behind and in how long it ran.
 
-#include "dosbox_run.h"
-#include "emulator_cases.h"
+#include "pc_cases.h"
+#include "pc_run.h"
 #include "report_text.h"
 #include "screen_expectations.h"
 
@@ -21,13 +21,13 @@ void PrintTo(const TailCase& c, std::ostream* out) {
     *out << "tail \"" << c.tail << "\"";
 }
 
-class CommandTail : public EmulatorCaseTest<TailCase> {};
+class CommandTail : public PcCaseTest<TailCase> {};
 
 constexpr double ticks_per_second = 18.2065;
 
 TEST_P(CommandTail, BannerDurationAndLiveRowFollowTheTail) {
     const auto& [emulator, c] = GetParam();
-    const DosboxOutcome outcome = run_in_dosbox({emulator, "", c.tail, c.seconds + 30});
+    const PcOutcome outcome = run_on_pc({emulator, "", c.tail, c.seconds + 30});
     ASSERT_TRUE(outcome.finished_in_time && outcome.result) << describe(outcome);
     const DriverResult& result = *outcome.result;
     expect_machine_given_back(result);
@@ -72,7 +72,6 @@ const TailCase tail_cases[] = {
     {"Hexadecimal", " &H1E", 30, false},
 };
 
-INSTANTIATE_TEST_SUITE_P(Tails, CommandTail, on_each_emulator(tail_cases),
-                         emulator_case_name<TailCase>);
+INSTANTIATE_TEST_SUITE_P(Tails, CommandTail, on_each_pc(tail_cases), pc_case_name<TailCase>);
 
 } // namespace

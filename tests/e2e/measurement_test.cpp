@@ -2,8 +2,8 @@
 // the counts agree with each other and with the machine's rates, every rate matches its
 // count, and the report lands where it belongs on every kind of screen and output.
 
-#include "dosbox_run.h"
-#include "emulator_cases.h"
+#include "pc_cases.h"
+#include "pc_run.h"
 #include "report_text.h"
 #include "screen_expectations.h"
 
@@ -79,9 +79,9 @@ void expect_plausible_counts(const Counts& counts, long expected_rtc) {
     EXPECT_LE(std::labs(counts.rtc - expected_rtc), rtc_tolerance) << counts.rtc;
 }
 
-bool periodic_interrupt_on(Emulator emulator, const RunCase& c) {
+bool periodic_interrupt_on(Pc emulator, const RunCase& c) {
     return c.periodic_interrupt &&
-           !(emulator == Emulator::dosbox_x && c.without_periodic_interrupt_on_dosbox_x);
+           !(emulator == Pc::dosbox_x && c.without_periodic_interrupt_on_dosbox_x);
 }
 
 std::string average_row(long hundred_thousandths) {
@@ -202,13 +202,13 @@ void check_screen(const DriverResult& result, int columns, const Counts& counts)
     EXPECT_EQ(result.after.cursor_column, 1);
 }
 
-class FiveSecondRun : public EmulatorCaseTest<RunCase> {};
+class FiveSecondRun : public PcCaseTest<RunCase> {};
 
 TEST_P(FiveSecondRun, CountsAgreeAndTheReportIsWhereItBelongs) {
     const auto& [emulator, c] = GetParam();
     const bool rtc_on = periodic_interrupt_on(emulator, c);
     const std::string options = c.driver_options + std::string(rtc_on ? "R" : "");
-    const DosboxOutcome outcome = run_in_dosbox({emulator, options, c.tail, 40});
+    const PcOutcome outcome = run_on_pc({emulator, options, c.tail, 40});
     ASSERT_TRUE(outcome.finished_in_time && outcome.result) << describe(outcome);
     const DriverResult& result = *outcome.result;
     expect_machine_given_back(result);
@@ -233,8 +233,7 @@ const RunCase run_cases[] = {
     {"FiftyRows", "LF", "", Output::screen, 80, 50, true, false},
 };
 
-INSTANTIATE_TEST_SUITE_P(RtcOn, FiveSecondRun, on_each_emulator(run_cases),
-                         emulator_case_name<RunCase>);
+INSTANTIATE_TEST_SUITE_P(RtcOn, FiveSecondRun, on_each_pc(run_cases), pc_case_name<RunCase>);
 
 // How a user starts it: from a batch file, twice in one DOS session, with its output
 // redirected by the shell to a file or to NUL.
@@ -272,15 +271,15 @@ void check_shell_run(const DriverResult& result, const std::string& output, Shel
     }
 }
 
-class FromTheShell : public EmulatorCaseTest<ShellCase> {};
+class FromTheShell : public PcCaseTest<ShellCase> {};
 
 TEST_P(FromTheShell, RunsAsFromThePrompt) {
     const auto& [emulator, c] = GetParam();
-    DosboxRequest request{emulator, "", "", 60, c.command_line};
+    PcRequest request{emulator, "", "", 60, c.command_line};
     if (c.batch_file != nullptr) {
         request.files["RUNCASE.BAT"] = c.batch_file;
     }
-    const DosboxOutcome outcome = run_in_dosbox(request);
+    const PcOutcome outcome = run_on_pc(request);
     ASSERT_TRUE(outcome.finished_in_time && outcome.result) << describe(outcome);
     const auto output = outcome.files.find("OUT.TXT");
     check_shell_run(*outcome.result, output == outcome.files.end() ? "" : output->second, c.output);
@@ -305,7 +304,6 @@ const ShellCase shell_cases[] = {
     {"RedirectedToNul", "TESTDRV F: > NUL", nullptr, ShellOutput::nul},
 };
 
-INSTANTIATE_TEST_SUITE_P(Shell, FromTheShell, on_each_emulator(shell_cases),
-                         emulator_case_name<ShellCase>);
+INSTANTIATE_TEST_SUITE_P(Shell, FromTheShell, on_each_pc(shell_cases), pc_case_name<ShellCase>);
 
 } // namespace

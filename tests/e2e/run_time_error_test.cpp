@@ -3,10 +3,10 @@
 // little memory ends it with the "Out of memory" report in the same way, whether the
 // unpacking start-up code or the program's own start-up finds it short.
 
-#include "dosbox_run.h"
 #include "driver/fill_pattern.h"
-#include "emulator_cases.h"
 #include "host_files.h"
+#include "pc_cases.h"
+#include "pc_run.h"
 #include "screen_expectations.h"
 
 #include <gtest/gtest.h>
@@ -40,7 +40,7 @@ const std::string report_start = "Overflow in module PENDULIX at address ";
 
 // The report on the console: row 2 (after the leading line end) holds the report, row 4
 // the key prompt; the program waited for a key.
-void expect_console_report(const DosboxOutcome& outcome, const std::string& start) {
+void expect_console_report(const PcOutcome& outcome, const std::string& start) {
     ASSERT_TRUE(outcome.finished_in_time && outcome.result) << describe(outcome);
     const DriverResult& result = *outcome.result;
     expect_machine_given_back(result);
@@ -58,7 +58,7 @@ void expect_console_report(const DosboxOutcome& outcome, const std::string& star
     EXPECT_GE(result.child_ticks, 36);
 }
 
-void expect_redirected_report(const DosboxOutcome& outcome, const std::string& start) {
+void expect_redirected_report(const PcOutcome& outcome, const std::string& start) {
     ASSERT_TRUE(outcome.finished_in_time && outcome.result) << describe(outcome);
     const DriverResult& result = *outcome.result;
     expect_machine_given_back(result);
@@ -81,18 +81,18 @@ void PrintTo(const TooLargeCase& c, std::ostream* out) {
     *out << "tail \"" << c.tail << "\"";
 }
 
-class OverflowReport : public EmulatorCaseTest<TooLargeCase> {};
+class OverflowReport : public PcCaseTest<TooLargeCase> {};
 
 // The driver fills the screen and puts the cursor at row 1, column 1; the report's
 // leading line end moves it to row 2.
 TEST_P(OverflowReport, OnTheConsoleWaitsForAKeyAndLeavesTheScreenAlone) {
     const auto& [emulator, c] = GetParam();
-    expect_console_report(run_in_dosbox({emulator, "FK", c.tail, 30}), report_start);
+    expect_console_report(run_on_pc({emulator, "FK", c.tail, 30}), report_start);
 }
 
 TEST_P(OverflowReport, RedirectedGoesToTheOutputWithoutWaiting) {
     const auto& [emulator, c] = GetParam();
-    expect_redirected_report(run_in_dosbox({emulator, "FO", c.tail, 20}), report_start);
+    expect_redirected_report(run_on_pc({emulator, "FO", c.tail, 20}), report_start);
 }
 
 const TooLargeCase too_large_cases[] = {
@@ -101,8 +101,8 @@ const TooLargeCase too_large_cases[] = {
     {"BeyondDouble", " 1E400"},
 };
 
-INSTANTIATE_TEST_SUITE_P(Tails, OverflowReport, on_each_emulator(too_large_cases),
-                         emulator_case_name<TooLargeCase>);
+INSTANTIATE_TEST_SUITE_P(Tails, OverflowReport, on_each_pc(too_large_cases),
+                         pc_case_name<TooLargeCase>);
 
 // The memory block the driver leaves the child, in paragraphs, from the sizes of the
 // packed file and of the image it unpacks.
@@ -129,7 +129,7 @@ const MemoryCase memory_cases[] = {
      }},
 };
 
-class OutOfMemoryReport : public testing::TestWithParam<OnEmulator<MemoryCase>> {
+class OutOfMemoryReport : public testing::TestWithParam<OnPc<MemoryCase>> {
   protected:
     std::string memory_option() const {
         const MemoryCase& c = std::get<1>(GetParam());
@@ -142,18 +142,18 @@ class OutOfMemoryReport : public testing::TestWithParam<OnEmulator<MemoryCase>> 
 const std::string memory_report_start = "Out of memory in module PENDULIX at address ";
 
 TEST_P(OutOfMemoryReport, OnTheConsoleWaitsForAKeyAndLeavesTheScreenAlone) {
-    const Emulator emulator = std::get<0>(GetParam());
-    expect_console_report(run_in_dosbox({emulator, "FK" + memory_option(), "", 30}),
+    const Pc emulator = std::get<0>(GetParam());
+    expect_console_report(run_on_pc({emulator, "FK" + memory_option(), "", 30}),
                           memory_report_start);
 }
 
 TEST_P(OutOfMemoryReport, RedirectedGoesToTheOutputWithoutWaiting) {
-    const Emulator emulator = std::get<0>(GetParam());
-    expect_redirected_report(run_in_dosbox({emulator, "FO" + memory_option(), "", 20}),
+    const Pc emulator = std::get<0>(GetParam());
+    expect_redirected_report(run_on_pc({emulator, "FO" + memory_option(), "", 20}),
                              memory_report_start);
 }
 
-INSTANTIATE_TEST_SUITE_P(Blocks, OutOfMemoryReport, on_each_emulator(memory_cases),
-                         emulator_case_name<MemoryCase>);
+INSTANTIATE_TEST_SUITE_P(Blocks, OutOfMemoryReport, on_each_pc(memory_cases),
+                         pc_case_name<MemoryCase>);
 
 } // namespace

@@ -4,8 +4,8 @@
 // BIOS. FreeDOS on QEMU runs SeaBIOS, which has the alarm; the DOSBoxes' own BIOS has none,
 // so there setting it fails and the 4Ah count stays 0.
 
-#include "dosbox_run.h"
-#include "emulator_cases.h"
+#include "pc_cases.h"
+#include "pc_run.h"
 #include "report_text.h"
 #include "screen_expectations.h"
 
@@ -39,8 +39,8 @@ std::string driver_options(const BiosCase& c) {
            (c.fast_timer ? "T" : "");
 }
 
-bool has_bios_alarm(Emulator emulator) {
-    return emulator == Emulator::freedos;
+bool has_bios_alarm(Pc emulator) {
+    return emulator == Pc::freedos;
 }
 
 // The count of one report line; its printed rate must be its count over the duration in
@@ -57,11 +57,11 @@ long count_of(const std::string& text, const CountLineKind& kind) {
     return line->count;
 }
 
-class RealBios : public EmulatorCaseTest<BiosCase> {};
+class RealBios : public PcCaseTest<BiosCase> {};
 
 TEST_P(RealBios, CountsWhatTheBiosRaises) {
     const auto& [emulator, c] = GetParam();
-    const DosboxOutcome outcome = run_in_dosbox({emulator, driver_options(c), "", 40});
+    const PcOutcome outcome = run_on_pc({emulator, driver_options(c), "", 40});
     ASSERT_TRUE(outcome.finished_in_time && outcome.result) << describe(outcome);
     const DriverResult& result = *outcome.result;
     expect_machine_given_back(result);
@@ -105,7 +105,6 @@ const BiosCase bios_cases[] = {
     {"FastTimerWithAlarmAndPeriodic", true, true, true},
 };
 
-INSTANTIATE_TEST_SUITE_P(Bios, RealBios, on_each_emulator(bios_cases),
-                         emulator_case_name<BiosCase>);
+INSTANTIATE_TEST_SUITE_P(Bios, RealBios, on_each_pc(bios_cases), pc_case_name<BiosCase>);
 
 } // namespace

@@ -3,8 +3,8 @@
 // test driver cannot run on them, so its 8086 form TESTDR86 runs the program here (it
 // clears the screen first and puts the cursor at row 1, column 1).
 
-#include "dosbox_run.h"
 #include "host_files.h"
+#include "pc_run.h"
 #include "screen_expectations.h"
 
 #include <gtest/gtest.h>
@@ -39,14 +39,14 @@ class OldProcessor : public testing::TestWithParam<OldProcessorCase> {};
 
 TEST_P(OldProcessor, SaysItNeedsAn80386AndEndsWithExitCode0) {
     const OldProcessorCase& c = GetParam();
-    DosboxRequest request{Emulator::dosbox_x, "", "", 30};
+    PcRequest request{Pc::dosbox_x, "", "", 30};
     request.command_line = c.redirected ? "TESTDR86 O: 5" : "TESTDR86 : 5";
     request.files = {{"TESTDR86.COM", read_whole_file(TEST_DRIVER_8086_COM_PATH)}};
     request.processor = c.processor;
     if (c.redirected) {
         request.reruns_after_emulator_crash = reruns_after_emulator_crash;
     }
-    const DosboxOutcome outcome = run_in_dosbox(request);
+    const PcOutcome outcome = run_on_pc(request);
     ASSERT_TRUE(outcome.finished_in_time && outcome.result) << describe(outcome);
     const DriverResult& result = *outcome.result;
     expect_machine_given_back(result);

@@ -2,8 +2,8 @@
 // start the real-time clock at a chosen time of day. DOSBox 0.74 ignores Ctrl-C and
 // Ctrl-Break, and its BIOS never wraps its tick count at midnight, so these run on FreeDOS.
 
-#include "dosbox_run.h"
-#include "emulator_cases.h"
+#include "pc_cases.h"
+#include "pc_run.h"
 #include "report_text.h"
 #include "screen_expectations.h"
 
@@ -17,7 +17,7 @@ constexpr double ticks_per_second = 18.2065;
 
 class FreeDOSRunner : public testing::Test {
   protected:
-    void SetUp() override { require_emulator(Emulator::freedos); }
+    void SetUp() override { require_pc(Pc::freedos); }
 };
 
 // The report's counts agree with each other for a run of `seconds`.
@@ -39,9 +39,9 @@ void expect_counts_of_a_run(const DriverResult& result, int seconds) {
 // later: nothing acts on them. The run goes on to its end and its report, the keys are
 // still waiting in the keyboard buffer afterwards, and the BIOS saw the break.
 TEST_F(FreeDOSRunner, CtrlBreakAndCtrlCDoNotEndARunOnTheConsole) {
-    DosboxRequest request{Emulator::freedos, "F", " 8", 60};
+    PcRequest request{Pc::freedos, "F", " 8", 60};
     request.keys = {{2.0, "ctrl-pause"}, {3.5, "ctrl-c"}};
-    const DosboxOutcome outcome = run_in_dosbox(request);
+    const PcOutcome outcome = run_on_pc(request);
     ASSERT_TRUE(outcome.finished_in_time && outcome.result) << describe(outcome);
     const DriverResult& result = *outcome.result;
     expect_machine_given_back(result);
@@ -54,9 +54,9 @@ TEST_F(FreeDOSRunner, CtrlBreakAndCtrlCDoNotEndARunOnTheConsole) {
 // The clock starts at 23:59:55; DOS is up about three seconds later, so a 5-second run
 // crosses midnight and ends with its report, the counts those of any 5-second run.
 TEST_F(FreeDOSRunner, ARunAcrossMidnightEnds) {
-    DosboxRequest request{Emulator::freedos, "F", "", 40};
+    PcRequest request{Pc::freedos, "F", "", 40};
     request.start_time = "23:59:55";
-    const DosboxOutcome outcome = run_in_dosbox(request);
+    const PcOutcome outcome = run_on_pc(request);
     ASSERT_TRUE(outcome.finished_in_time && outcome.result) << describe(outcome);
     const DriverResult& result = *outcome.result;
     expect_machine_given_back(result);

@@ -2,9 +2,9 @@
 // guide, the guide reads on an 80-column DOS screen, and the program unpacked from the
 // archive runs.
 
-#include "dosbox_run.h"
-#include "emulator_cases.h"
 #include "host_files.h"
+#include "pc_cases.h"
+#include "pc_run.h"
 #include "report_text.h"
 #include "screen_expectations.h"
 
@@ -77,15 +77,15 @@ TEST(Package, GuideFitsAnEightyColumnDosScreen) {
     }
 }
 
-class PackagedProgram : public EmulatorTest {};
+class PackagedProgram : public PcTest {};
 
 // The driver leaves the real-time clock as the emulator's BIOS set it: its periodic
 // interrupt off, so the 70h count is 0, as the guide tells the user to expect.
 TEST_P(PackagedProgram, RunsFromTheUnpackedArchive) {
     ScratchFolder folder;
     ASSERT_TRUE(unpack_package(folder.path));
-    const DosboxOutcome outcome =
-        run_in_dosbox({GetParam(), "", "", 40}, (folder.path / "PENDULIX.COM").string());
+    const PcOutcome outcome =
+        run_on_pc({GetParam(), "", "", 40}, (folder.path / "PENDULIX.COM").string());
     ASSERT_TRUE(outcome.finished_in_time && outcome.result) << describe(outcome);
     expect_machine_given_back(*outcome.result);
 
@@ -98,6 +98,6 @@ TEST_P(PackagedProgram, RunsFromTheUnpackedArchive) {
     EXPECT_EQ(rtc->count, 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Unpacked, PackagedProgram, each_emulator(), emulator_test_name);
+INSTANTIATE_TEST_SUITE_P(Unpacked, PackagedProgram, each_pc(), pc_test_name);
 
 } // namespace

@@ -2,8 +2,8 @@
 // leave the same text behind on both: the same rows where the clock's own figures are
 // masked, and counts that agree within the rate differences of the two machines.
 
-#include "dosbox_run.h"
-#include "emulator_cases.h"
+#include "pc_cases.h"
+#include "pc_run.h"
 #include "report_text.h"
 #include "screen_expectations.h"
 
@@ -111,14 +111,14 @@ void expect_counts_agree(const std::string& real, const std::string& simulated) 
     }
 }
 
-class SimulatedPcAgreement : public EmulatorCaseTest<AgreementCase> {};
+class SimulatedPcAgreement : public PcCaseTest<AgreementCase> {};
 
 TEST_P(SimulatedPcAgreement, SameTextAsTheRealProgram) {
     const auto& [emulator, c] = GetParam();
-    if (emulator == Emulator::dosbox_x && c.crashes_dosbox_x) {
+    if (emulator == Pc::dosbox_x && c.crashes_dosbox_x) {
         GTEST_SKIP() << "DOSBox-X crashes inside its own code after this run";
     }
-    const DosboxOutcome real = run_in_dosbox({emulator, c.driver_options, c.tail, 40});
+    const PcOutcome real = run_on_pc({emulator, c.driver_options, c.tail, 40});
     ASSERT_TRUE(real.finished_in_time && real.result) << describe(real);
     const SimulatedProgramEnd end = run_simulated_program(simulated_setup(c));
     EXPECT_EQ(end.exit_status, real.result->return_code);
@@ -163,7 +163,7 @@ const AgreementCase agreement_cases[] = {
     {"FastTimerRedirected", "TO", " 5 blank", 80, 25, true, false, true, false},
 };
 
-INSTANTIATE_TEST_SUITE_P(Cases, SimulatedPcAgreement, on_each_emulator(agreement_cases),
-                         emulator_case_name<AgreementCase>);
+INSTANTIATE_TEST_SUITE_P(Cases, SimulatedPcAgreement, on_each_pc(agreement_cases),
+                         pc_case_name<AgreementCase>);
 
 } // namespace

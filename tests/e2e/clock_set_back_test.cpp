@@ -3,8 +3,8 @@
 // so the fall is a set-back, not midnight: the run goes on to its end and its report, with
 // the counts of any 8-second run, on every emulator.
 
-#include "dosbox_run.h"
-#include "emulator_cases.h"
+#include "pc_cases.h"
+#include "pc_run.h"
 #include "report_text.h"
 #include "screen_expectations.h"
 
@@ -17,10 +17,10 @@ namespace {
 constexpr int seconds = 8;
 constexpr double ticks_per_second = 18.2065;
 
-class ClockSetBack : public EmulatorTest {};
+class ClockSetBack : public PcTest {};
 
 TEST_P(ClockSetBack, AcrossHalfADayIsNotMidnight) {
-    const DosboxOutcome outcome = run_in_dosbox({GetParam(), "BFX", " 8", 60});
+    const PcOutcome outcome = run_on_pc({GetParam(), "BFX", " 8", 60});
     ASSERT_TRUE(outcome.finished_in_time && outcome.result) << describe(outcome);
     const DriverResult& result = *outcome.result;
     expect_machine_given_back(result);
@@ -45,6 +45,6 @@ TEST_P(ClockSetBack, AcrossHalfADayIsNotMidnight) {
     EXPECT_LE(std::labs(values->count - dos_ticks->count), 1) << values->count;
 }
 
-INSTANTIATE_TEST_SUITE_P(Runs, ClockSetBack, each_emulator(), emulator_test_name);
+INSTANTIATE_TEST_SUITE_P(Runs, ClockSetBack, each_pc(), pc_test_name);
 
 } // namespace

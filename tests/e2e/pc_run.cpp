@@ -1,4 +1,4 @@
-#include "dosbox_run.h"
+#include "pc_run.h"
 #include "host_files.h"
 
 #include <gtest/gtest.h>
@@ -57,7 +57,7 @@ std::string freedos_floppy() {
 // The command line of the FreeDOS runner. Like the DOSBox-X runner it stops QEMU itself
 // at `time_limit` and still copies back what was written by then.
 std::vector<std::string> freedos_command(const fs::path& drive, const std::string& command_line,
-                                         const DosboxRequest& request) {
+                                         const PcRequest& request) {
     std::vector<std::string> words = {RUN_FREEDOS_PATH,
                                       "--dir",
                                       drive.string(),
@@ -155,7 +155,7 @@ void report_rerun(const fs::path& crashed_log, int rerun) {
 
 // Runs the emulator of `request` on `drive`, with its output in `log`; false if it failed
 // or was stopped at the time limit. Counts the reruns in `reruns`.
-bool run_emulator(const fs::path& drive, const fs::path& log, const DosboxRequest& request,
+bool run_emulator(const fs::path& drive, const fs::path& log, const PcRequest& request,
                   int& reruns) {
     const std::string command_line =
         request.command_line.empty()
@@ -164,14 +164,14 @@ bool run_emulator(const fs::path& drive, const fs::path& log, const DosboxReques
     // A runner's own limit comes first; the margin covers its start and the copy back.
     constexpr int runner_margin_seconds = 20;
     const int deadline = request.time_limit_seconds + runner_margin_seconds;
-    switch (request.emulator) {
-    case Emulator::dosbox:
+    switch (request.pc) {
+    case Pc::dosbox:
         return run_command(drive, log, dosbox_command(drive, command_line),
                            request.time_limit_seconds) == 0;
-    case Emulator::freedos:
+    case Pc::freedos:
         return run_command(drive, log, freedos_command(drive, command_line, request), deadline) ==
                0;
-    case Emulator::dosbox_x:
+    case Pc::dosbox_x:
         break;
     }
     const auto command = dosbox_x_command(drive, command_line, request.time_limit_seconds);
@@ -201,45 +201,43 @@ std::map<std::string, std::string> files_left(const fs::path& drive) {
 
 } // namespace
 
-const char* emulator_name(Emulator emulator) {
+const char* pc_name(Pc emulator) {
     switch (emulator) {
-    case Emulator::dosbox:
+    case Pc::dosbox:
         return "DOSBox";
-    case Emulator::dosbox_x:
+    case Pc::dosbox_x:
         return "DOSBoxX";
-    case Emulator::freedos:
+    case Pc::freedos:
         return "FreeDOS";
     }
     return "?";
 }
 
-std::string emulator_missing(Emulator emulator) {
-    if (emulator != Emulator::freedos || fs::exists(freedos_floppy())) {
+std::string pc_missing(Pc emulator) {
+    if (emulator != Pc::freedos || fs::exists(freedos_floppy())) {
         return {};
     }
     return "no FreeDOS boot floppy at " + freedos_floppy() +
            "; set PENDULIX_FREEDOS_FLOPPY to one to run the FreeDOS cases";
 }
 
-DosboxOutcome run_in_dosbox(const DosboxRequest& request, const std::string& program) {
-    DosboxOutcome outcome;
-    if (request.emulator != Emulator::freedos &&
-        (!request.keys.empty() || !request.start_time.empty())) {
+PcOutcome run_on_pc(const PcRequest& request, const std::string& program) {
+    PcOutcome outcome;
+    if (request.pc != Pc::freedos && (!request.keys.empty() || !request.start_time.empty())) {
         outcome.dosbox_log = "keys and a start time can only be asked of FreeDOS";
         return outcome;
     }
-    if (request.emulator != Emulator::dosbox_x && !request.processor.empty()) {
+    if (request.pc != Pc::dosbox_x && !request.processor.empty()) {
         outcome.dosbox_log = "only DOSBox-X emulates a processor older than the 80386";
         return outcome;
     }
     ScratchFolder folder;
     // The DOSBoxes mount the folder itself; FreeDOS gets a folder of DOS files only.
-    const fs::path drive =
-        request.emulator == Emulator::freedos ? folder.path / "drive" : folder.path;
+    const fs::path drive = request.pc == Pc::freedos ? folder.path / "drive" : folder.path;
     fs::create_directories(drive);
     fs::copy_file(program.empty() ? PENDULIX_COM_PATH : program, drive / "PENDULIX.COM");
     fs::copy_file(TEST_DRIVER_COM_PATH, drive / "TESTDRV.COM");
-    if (request.emulator != Emulator::freedos) {
+    if (request.pc != Pc::freedos) {
         fs::copy_file(DOSBOX_CONFIGURATION_PATH, drive / "dosbox.conf");
     }
     if (!request.processor.empty()) {
@@ -263,7 +261,7 @@ DosboxOutcome run_in_dosbox(const DosboxRequest& request, const std::string& pro
     return outcome;
 }
 
-std::string describe(const DosboxOutcome& outcome) {
+std::string describe(const PcOutcome& outcome) {
     std::string text = outcome.finished_in_time
                            ? "the emulator ended"
                            : "the emulator failed or was stopped at the time limit";

@@ -13,16 +13,16 @@
 // 0.74; DOSBox-X compiled to WebAssembly, run by Node.js through tests/dosbox-x; and the
 // FreeDOS kernel and shell on QEMU's PC (SeaBIOS, 8254, 8259, MC146818), run through
 // tests/freedos/run-freedos under icount, so that its counts repeat exactly.
-enum class Emulator { dosbox, dosbox_x, freedos };
+enum class Pc { dosbox, dosbox_x, freedos };
 
 // A name for test names and messages: "DOSBox", "DOSBoxX" or "FreeDOS".
-const char* emulator_name(Emulator emulator);
+const char* pc_name(Pc emulator);
 
 // Empty when `emulator` can run here; otherwise one line saying what is missing. Only
 // FreeDOS can be missing: it needs a FreeDOS boot floppy, taken from the environment
 // variable PENDULIX_FREEDOS_FLOPPY or else from shared/freedos/FREEDOS.IMG beside the
 // repository.
-std::string emulator_missing(Emulator emulator);
+std::string pc_missing(Pc emulator);
 
 // A key pressed in the guest: QEMU's name for it ("ctrl-c", "ctrl-pause" for Ctrl-Break),
 // `at_seconds` after the command line starts.
@@ -31,8 +31,8 @@ struct KeyPress {
     std::string key;
 };
 
-struct DosboxRequest {
-    Emulator emulator = Emulator::dosbox;
+struct PcRequest {
+    Pc pc = Pc::dosbox;
     // The driver's option letters (see driver/driver_options.h), for example "RF".
     std::string driver_options;
     // The child's command tail exactly as it is to receive it, leading blank included.
@@ -60,7 +60,7 @@ struct DosboxRequest {
     int reruns_after_emulator_crash = 3;
 };
 
-struct DosboxOutcome {
+struct PcOutcome {
     bool finished_in_time = false;
     // Empty when the emulator ended without a complete result file.
     std::optional<DriverResult> result;
@@ -71,7 +71,7 @@ struct DosboxOutcome {
     // What the emulator (or its runner) printed, for the failure message of a test.
     std::string dosbox_log;
     // How often the run had to be made again because DOSBox-X crashed inside its own
-    // code; each time the test shows it (see `run_in_dosbox`).
+    // code; each time the test shows it (see `run_on_pc`).
     int reruns = 0;
 };
 
@@ -85,7 +85,7 @@ struct DosboxOutcome {
 // is made again, up to `reruns_after_emulator_crash` times, the only retry there is; for
 // each rerun the test records a property ("rerun", "rerun-2", ...), prints one line, and
 // the crashed run's log is kept under the build's rerun-logs folder.
-DosboxOutcome run_in_dosbox(const DosboxRequest& request, const std::string& program = {});
+PcOutcome run_on_pc(const PcRequest& request, const std::string& program = {});
 
 // A short account of an outcome for failure messages: how the emulator ended and its log.
-std::string describe(const DosboxOutcome& outcome);
+std::string describe(const PcOutcome& outcome);
