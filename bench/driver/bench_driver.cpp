@@ -5,11 +5,8 @@
 //
 //   BENCHDRV PENDULIX.COM 10 blank
 //
-// RESULT.TXT, one item per line (CR LF):
-//   started 1|0
-//   get_time_calls N
-//   tick_calls N N N ...
-//   row NN |text of that screen row|
+// RESULT.TXT in the drivers' one format (tests/e2e/driver_result.md): started,
+// get_time_calls, tick_calls, a row line for every row of the screen, and end.
 
 #include "call_counting.h"
 #include "dos/code_segment.h"
@@ -89,7 +86,7 @@ void put_screen() {
     const uint8_t rows = last_row == 0 ? 25 : static_cast<uint8_t>(last_row + 1);
     for (uint8_t row = 0; row < rows; ++row) {
         put_text(output, "row ");
-        put_decimal(output, row + 1u);
+        put_hex(output, row + 1u, 2);
         put_text(output, " |");
         for (uint8_t column = 0; column < columns; ++column) {
             const uint8_t c =
@@ -119,6 +116,8 @@ extern "C" void dos_program_main() {
     output.handle = create_file("RESULT.TXT");
     put_counts(started);
     put_screen();
+    put_text(output, "end");
+    end_result_line(output);
     flush_result(output);
     close_handle(output.handle);
 }

@@ -23,11 +23,10 @@ void PrintTo(const TailCase& c, std::ostream* out) {
 
 class CommandTail : public PcCaseTest<TailCase> {};
 
-constexpr double ticks_per_second = 18.2065;
-
 TEST_P(CommandTail, BannerDurationAndLiveRowFollowTheTail) {
     const auto& [emulator, c] = GetParam();
-    const PcOutcome outcome = run_on_pc({emulator, "", c.tail, c.seconds + 30});
+    const PcOutcome outcome =
+        run_on_pc({.pc = emulator, .child_tail = c.tail, .time_limit_seconds = c.seconds + 30});
     ASSERT_TRUE(outcome.finished_in_time && outcome.result) << describe(outcome);
     const DriverResult& result = *outcome.result;
     expect_machine_given_back(result);
@@ -54,8 +53,8 @@ TEST_P(CommandTail, BannerDurationAndLiveRowFollowTheTail) {
 
     // The run itself lasts the duration shown: the child's whole life in BIOS ticks is the
     // duration plus at most the edge wait and the start and end of the program.
-    EXPECT_GE(result.child_ticks, static_cast<long>(c.seconds * ticks_per_second) - 1);
-    EXPECT_LE(result.child_ticks, static_cast<long>(c.seconds * ticks_per_second) + 6);
+    EXPECT_GE(result.child_ticks, bios_ticks_in(c.seconds) - 1);
+    EXPECT_LE(result.child_ticks, bios_ticks_in(c.seconds) + 6);
 }
 
 const TailCase tail_cases[] = {

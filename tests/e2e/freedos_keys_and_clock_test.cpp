@@ -13,8 +13,6 @@
 
 namespace {
 
-constexpr double ticks_per_second = 18.2065;
-
 class FreeDOSRunner : public testing::Test {
   protected:
     void SetUp() override { require_pc(Pc::freedos); }
@@ -28,7 +26,7 @@ void expect_counts_of_a_run(const DriverResult& result, int seconds) {
     const auto timer = find_count_line(text, timer_line);
     const auto user_timer = find_count_line(text, user_timer_line);
     ASSERT_TRUE(values && dos_ticks && timer && user_timer) << text;
-    const long expected_ticks = static_cast<long>(seconds * ticks_per_second);
+    const long expected_ticks = bios_ticks_in(seconds);
     EXPECT_LE(std::labs(timer->count - expected_ticks), 2) << timer->count;
     EXPECT_EQ(user_timer->count, timer->count);
     EXPECT_LE(std::labs(dos_ticks->count - timer->count), 1) << dos_ticks->count;
@@ -39,14 +37,16 @@ void expect_counts_of_a_run(const DriverResult& result, int seconds) {
 // later: nothing acts on them. The run goes on to its end and its report, the keys are
 // still waiting in the keyboard buffer afterwards, and the BIOS saw the break.
 TEST_F(FreeDOSRunner, CtrlBreakAndCtrlCDoNotEndARunOnTheConsole) {
-    PcRequest request{Pc::freedos, "F", " 8", 60};
-    request.keys = {{2.0, "ctrl-pause"}, {3.5, "ctrl-c"}};
-    const PcOutcome outcome = run_on_pc(request);
+    const PcOutcome outcome = run_on_pc({.pc = Pc::freedos,
+                                         .driver = {.fill_screen = true},
+                                         .child_tail = " 8",
+                                         .time_limit_seconds = 60,
+                                         .keys = {{2.0, "ctrl-pause"}, {3.5, "ctrl-c"}}});
     ASSERT_TRUE(outcome.finished_in_time && outcome.result) << describe(outcome);
     const DriverResult& result = *outcome.result;
     expect_machine_given_back(result);
     expect_counts_of_a_run(result, 8);
-    EXPECT_GE(result.child_ticks, static_cast<long>(8 * ticks_per_second) - 1);
+    EXPECT_GE(result.child_ticks, bios_ticks_in(8) - 1);
     EXPECT_TRUE(result.break_pressed);
     EXPECT_GE(result.keys_waiting, 1);
 }
@@ -54,9 +54,10 @@ TEST_F(FreeDOSRunner, CtrlBreakAndCtrlCDoNotEndARunOnTheConsole) {
 // The clock starts at 23:59:55; DOS is up about three seconds later, so a 5-second run
 // crosses midnight and ends with its report, the counts those of any 5-second run.
 TEST_F(FreeDOSRunner, ARunAcrossMidnightEnds) {
-    PcRequest request{Pc::freedos, "F", "", 40};
-    request.start_time = "23:59:55";
-    const PcOutcome outcome = run_on_pc(request);
+    const PcOutcome outcome = run_on_pc({.pc = Pc::freedos,
+                                         .driver = {.fill_screen = true},
+                                         .time_limit_seconds = 40,
+                                         .start_time = "23:59:55"});
     ASSERT_TRUE(outcome.finished_in_time && outcome.result) << describe(outcome);
     const DriverResult& result = *outcome.result;
     expect_machine_given_back(result);

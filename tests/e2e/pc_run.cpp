@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -20,19 +21,18 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// The command line of DOSBox 0.74 for one driver command.
-std::vector<std::string> dosbox_command(const fs::path& folder, const std::string& driver_command) {
-    return {"dosbox",
-            "-conf",
-            (folder / "dosbox.conf").string(),
-            "-c",
-            "mount c \"" + folder.string() + "\"",
-            "-c",
-            "c:",
-            "-c",
-            driver_command,
-            "-c",
-            "exit"};
+// The command line of the DOSBox 0.74 runner, which stops DOSBox itself at `time_limit`.
+std::vector<std::string> dosbox_command(const fs::path& folder, const std::string& driver_command,
+                                        int time_limit) {
+    return {RUN_DOSBOX_PATH,
+            "--dir",
+            folder.string(),
+            "--cycles",
+            "3000",
+            "--timeout",
+            std::to_string(time_limit),
+            "--",
+            driver_command};
 }
 
 // The command line of the WebAssembly DOSBox-X runner. It stops the emulator itself at
@@ -49,11 +49,6 @@ std::vector<std::string> dosbox_x_command(const fs::path& folder, const std::str
             driver_command};
 }
 
-std::string freedos_floppy() {
-    const char* chosen = std::getenv("PENDULIX_FREEDOS_FLOPPY");
-    return chosen != nullptr && *chosen != '\0' ? chosen : FREEDOS_FLOPPY_PATH;
-}
-
 // The command line of the FreeDOS runner. Like the DOSBox-X runner it stops QEMU itself
 // at `time_limit` and still copies back what was written by then.
 std::vector<std::string> freedos_command(const fs::path& drive, const std::string& command_line,
@@ -61,8 +56,6 @@ std::vector<std::string> freedos_command(const fs::path& drive, const std::strin
     std::vector<std::string> words = {RUN_FREEDOS_PATH,
                                       "--dir",
                                       drive.string(),
-                                      "--floppy",
-                                      freedos_floppy(),
                                       "--helpers",
                                       FREEDOS_HELPERS_PATH,
                                       "--shift",
@@ -100,8 +93,6 @@ int run_command(const fs::path& folder, const fs::path& log_path,
         const int nothing = open("/dev/null", O_RDONLY);
         dup2(nothing, 0);
         setenv("HOME", folder.c_str(), 1);
-        setenv("SDL_VIDEODRIVER", "dummy", 1);
-        setenv("SDL_AUDIODRIVER", "dummy", 1);
         execvp(words[0], words.data());
         _exit(127);
     }
@@ -157,17 +148,17 @@ void report_rerun(const fs::path& crashed_log, int rerun) {
 // or was stopped at the time limit. Counts the reruns in `reruns`.
 bool run_emulator(const fs::path& drive, const fs::path& log, const PcRequest& request,
                   int& reruns) {
-    const std::string command_line =
-        request.command_line.empty()
-            ? "TESTDRV " + request.driver_options + ":" + request.child_tail
-            : request.command_line;
+    const std::string command_line = request.command_line.empty()
+                                         ? driver_command(request.driver, request.child_tail)
+                                         : request.command_line;
     // A runner's own limit comes first; the margin covers its start and the copy back.
     constexpr int runner_margin_seconds = 20;
     const int deadline = request.time_limit_seconds + runner_margin_seconds;
     switch (request.pc) {
     case Pc::dosbox:
-        return run_command(drive, log, dosbox_command(drive, command_line),
-                           request.time_limit_seconds) == 0;
+        return run_command(drive, log,
+                           dosbox_command(drive, command_line, request.time_limit_seconds),
+                           deadline) == 0;
     case Pc::freedos:
         return run_command(drive, log, freedos_command(drive, command_line, request), deadline) ==
                0;
@@ -214,11 +205,25 @@ const char* pc_name(Pc emulator) {
 }
 
 std::string pc_missing(Pc emulator) {
-    if (emulator != Pc::freedos || fs::exists(freedos_floppy())) {
+    if (emulator != Pc::freedos) {
         return {};
     }
-    return "no FreeDOS boot floppy at " + freedos_floppy() +
-           "; set PENDULIX_FREEDOS_FLOPPY to one to run the FreeDOS cases";
+    // The runner knows where the floppy is; it says what is missing in one line.
+    FILE* check = popen((std::string(RUN_FREEDOS_PATH) + " --check 2>&1").c_str(), "r");
+    if (check == nullptr) {
+        return "cannot run " + std::string(RUN_FREEDOS_PATH);
+    }
+    std::string missing;
+    char buffer[256];
+    while (std::fgets(buffer, sizeof buffer, check) != nullptr) {
+        missing += buffer;
+    }
+    const int status = pclose(check);
+    if (status == 0) {
+        return {};
+    }
+    missing.erase(missing.find_last_not_of('\n') + 1);
+    return missing.empty() ? "the FreeDOS runner's check failed" : missing;
 }
 
 PcOutcome run_on_pc(const PcRequest& request, const std::string& program) {
@@ -237,7 +242,8 @@ PcOutcome run_on_pc(const PcRequest& request, const std::string& program) {
     fs::create_directories(drive);
     fs::copy_file(program.empty() ? PENDULIX_COM_PATH : program, drive / "PENDULIX.COM");
     fs::copy_file(TEST_DRIVER_COM_PATH, drive / "TESTDRV.COM");
-    if (request.pc != Pc::freedos) {
+    if (request.pc == Pc::dosbox_x) {
+        // The DOSBox settings, for the WebAssembly DOSBox-X too.
         fs::copy_file(DOSBOX_CONFIGURATION_PATH, drive / "dosbox.conf");
     }
     if (!request.processor.empty()) {

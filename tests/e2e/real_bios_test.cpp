@@ -22,21 +22,16 @@ constexpr long rtc_in_five_seconds = 5120; // 1024 per second
 constexpr long rtc_tolerance = 100;
 constexpr long timer_interrupts_per_tick = 55; // the fast timer passes every 55th on
 
+// Of the driver's settings these cases use `set_alarm` (the alarm goes off 3 seconds into
+// the run), `enable_rtc` (the periodic interrupt at 1024 per second) and `fast_timer` (08h
+// at about 1000 per second), on a screen filled with the driver's pattern.
 struct BiosCase {
     const char* name;
-    bool alarm;      // driver option A: the alarm goes off 3 seconds into the run
-    bool periodic;   // driver option R: the periodic interrupt at 1024 per second
-    bool fast_timer; // driver option T: 08h at about 1000 per second
+    DriverSettings driver = {};
 };
 
 void PrintTo(const BiosCase& c, std::ostream* out) {
-    *out << (c.alarm ? "alarm " : "") << (c.periodic ? "periodic " : "")
-         << (c.fast_timer ? "fast timer" : "");
-}
-
-std::string driver_options(const BiosCase& c) {
-    return std::string("F") + (c.alarm ? "A" : "") + (c.periodic ? "R" : "") +
-           (c.fast_timer ? "T" : "");
+    *out << "driver options " << driver_option_letters(c.driver);
 }
 
 bool has_bios_alarm(Pc emulator) {
@@ -61,7 +56,8 @@ class RealBios : public PcCaseTest<BiosCase> {};
 
 TEST_P(RealBios, CountsWhatTheBiosRaises) {
     const auto& [emulator, c] = GetParam();
-    const PcOutcome outcome = run_on_pc({emulator, driver_options(c), "", 40});
+    const PcOutcome outcome =
+        run_on_pc({.pc = emulator, .driver = c.driver, .time_limit_seconds = 40});
     ASSERT_TRUE(outcome.finished_in_time && outcome.result) << describe(outcome);
     const DriverResult& result = *outcome.result;
     expect_machine_given_back(result);
@@ -78,7 +74,7 @@ TEST_P(RealBios, CountsWhatTheBiosRaises) {
     EXPECT_LE(std::labs(user_timer - ticks_in_five_seconds), 2) << user_timer;
     EXPECT_LE(std::labs(dos_ticks - user_timer), 1) << dos_ticks;
     EXPECT_LE(std::labs(values - dos_ticks), 1) << values;
-    if (c.fast_timer) {
+    if (c.driver.fast_timer) {
         EXPECT_LE(std::labs(timer - timer_interrupts_per_tick * user_timer),
                   timer_interrupts_per_tick)
             << timer;
@@ -86,12 +82,13 @@ TEST_P(RealBios, CountsWhatTheBiosRaises) {
         EXPECT_EQ(timer, user_timer);
     }
 
-    const bool alarm_rings = c.alarm && has_bios_alarm(emulator);
+    const bool alarm_rings = c.driver.set_alarm && has_bios_alarm(emulator);
     EXPECT_EQ(result.alarm_set, alarm_rings);
     EXPECT_EQ(alarm, alarm_rings ? 1 : 0);
     // The alarm comes through 70h too, as one more clock interrupt.
-    const long expected_rtc = (c.periodic ? rtc_in_five_seconds : 0) + (alarm_rings ? 1 : 0);
-    if (c.periodic) {
+    const long expected_rtc =
+        (c.driver.enable_rtc ? rtc_in_five_seconds : 0) + (alarm_rings ? 1 : 0);
+    if (c.driver.enable_rtc) {
         EXPECT_LE(std::labs(rtc - expected_rtc), rtc_tolerance) << rtc;
     } else {
         EXPECT_EQ(rtc, expected_rtc);
@@ -99,10 +96,12 @@ TEST_P(RealBios, CountsWhatTheBiosRaises) {
 }
 
 const BiosCase bios_cases[] = {
-    {"Alarm", true, false, false},
-    {"AlarmWithPeriodic", true, true, false},
-    {"FastTimer", false, false, true},
-    {"FastTimerWithAlarmAndPeriodic", true, true, true},
+    {.name = "Alarm", .driver = {.fill_screen = true, .set_alarm = true}},
+    {.name = "AlarmWithPeriodic",
+     .driver = {.fill_screen = true, .enable_rtc = true, .set_alarm = true}},
+    {.name = "FastTimer", .driver = {.fill_screen = true, .fast_timer = true}},
+    {.name = "FastTimerWithAlarmAndPeriodic",
+     .driver = {.fill_screen = true, .enable_rtc = true, .set_alarm = true, .fast_timer = true}},
 };
 
 INSTANTIATE_TEST_SUITE_P(Bios, RealBios, on_each_pc(bios_cases), pc_case_name<BiosCase>);
