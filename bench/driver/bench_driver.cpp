@@ -8,20 +8,21 @@
 // RESULT.TXT in the drivers' one format (tests/e2e/driver_result.md): started,
 // get_time_calls, tick_calls, a row line for every row of the screen, and end.
 
-#include "call_counting.h"
+#include "bench/driver/call_counting.h"
 #include "dos/code_segment.h"
 #include "dos/far_memory.h"
-#include "platform/interrupt_vectors.h"
+#include "probes/clock_readers.h"
 #include "tools/harness/dos_calls.h"
 #include "tools/harness/result_writer.h"
+#include "tools/harness/vector_hook.h"
 
 #include <stdint.h>
 
 namespace {
 
 constexpr uint16_t kept_paragraphs = 0x1000; // the whole 64 KB segment, stack included
-constexpr uint8_t dos_vector = 0x21;
-constexpr uint8_t timer_vector = 0x08;
+const VectorHook dos_hook = {0x21, get_time_hook, &previous_dos_handler};
+const VectorHook timer_hook_on_08h = {0x08, timer_hook, &previous_timer_handler};
 
 ResultWriter output;
 
@@ -46,22 +47,19 @@ ChildCommand read_child_command(const char* tail, uint8_t length) {
     return command;
 }
 
-// Both hooks go in and come out with interrupts off, so that no tick or call sees a
-// half-written vector.
+// Both hooks go in and come out together, so that the counts start and end at once.
 void install_hooks() {
-    previous_dos_handler = get_interrupt_vector(dos_vector);
-    previous_timer_handler = get_interrupt_vector(timer_vector);
-    asm volatile("cli" ::: "memory");
-    set_interrupt_vector(dos_vector, own_far_address(reinterpret_cast<const void*>(get_time_hook)));
-    set_interrupt_vector(timer_vector, own_far_address(reinterpret_cast<const void*>(timer_hook)));
-    asm volatile("sti" ::: "memory");
+    interrupts_off();
+    hook(dos_hook);
+    hook(timer_hook_on_08h);
+    interrupts_on();
 }
 
 void remove_hooks() {
-    asm volatile("cli" ::: "memory");
-    set_interrupt_vector(timer_vector, previous_timer_handler);
-    set_interrupt_vector(dos_vector, previous_dos_handler);
-    asm volatile("sti" ::: "memory");
+    interrupts_off();
+    unhook(timer_hook_on_08h);
+    unhook(dos_hook);
+    interrupts_on();
 }
 
 void put_counts(bool started) {
