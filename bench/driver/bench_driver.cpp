@@ -83,9 +83,7 @@ void put_screen() {
     const uint8_t last_row = peek_byte(0x40, 0x84);
     const uint8_t rows = last_row == 0 ? 25 : static_cast<uint8_t>(last_row + 1);
     for (uint8_t row = 0; row < rows; ++row) {
-        put_text(output, "row ");
-        put_hex(output, row + 1u, 2);
-        put_text(output, " |");
+        put_row_start(output, static_cast<uint8_t>(row + 1));
         for (uint8_t column = 0; column < columns; ++column) {
             const uint8_t c =
                 peek_byte(0xB800, static_cast<uint16_t>((row * columns + column) * 2));
@@ -114,8 +112,6 @@ extern "C" void dos_program_main() {
     output.handle = create_file("RESULT.TXT");
     put_counts(started);
     put_screen();
-    put_text(output, "end");
-    end_result_line(output);
-    flush_result(output);
+    end_result_file(output);
     close_handle(output.handle);
 }

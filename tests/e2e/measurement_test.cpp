@@ -16,7 +16,7 @@
 namespace {
 
 constexpr int seconds = 5;
-constexpr long ticks_in_five_seconds = 91; // 18.2 per second
+const long ticks_in_five_seconds = bios_ticks_in(seconds);
 constexpr long rtc_in_five_seconds = 5120; // 1024 per second
 constexpr long rtc_tolerance = 100;
 
