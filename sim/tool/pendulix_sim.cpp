@@ -52,26 +52,45 @@ constexpr int64_t most_timer_interrupts_per_tick = 65536;
 constexpr int64_t shortest_read_us = 1;
 constexpr int64_t longest_read_us = 1000000;
 constexpr int64_t longest_read_us_without_interrupts = 1000000000;
+// A DOS command tail holds at most 126 characters before its carriage return (the
+// program segment prefix keeps 128 bytes from 80h: the length, the text, the return).
+constexpr size_t longest_command_tail = 126;
 
 struct BadOption {
     std::string option;
     std::string value;
     bool unknown = false;
-    std::string reason = {}; // what the value must be, when it is well formed
+    std::string reason = {}; // what the value must be, when not the option's requirement
 };
 
 struct HelpWanted {};
 
-const char* const valued_options[] = {"--time",    "--timer-hz", "--bios-every",
-                                      "--rtc-hz",  "--alarm",    "--dos-clock",
-                                      "--read-us", "--set-back", "--screen"};
+// Every option that takes a value, with what the value must be: the text a refusal of a
+// bad value gives (the bounds that tie two options together have their own texts).
+struct ValuedOption {
+    const char* name;
+    const char* requirement;
+};
 
-bool is_valued_option(const std::string& option) {
-    for (const char* known : valued_options) {
-        if (option == known)
-            return true;
+const ValuedOption valued_options[] = {
+    {"--time", "HH:MM:SS.hh, from 00:00:00.00 to 23:59:59.99"},
+    {"--timer-hz", "0, or 1193182/65536 to 1193182"},
+    {"--bios-every", "1 to 65536"},
+    {"--rtc-hz", "0 to 8192"},
+    {"--alarm", "HH:MM:SS, from 00:00:00 to 23:59:59"},
+    {"--dos-clock", "ticks or exact"},
+    {"--read-us", "1 to 1000000000"},
+    {"--set-back", "S=HH:MM:SS.hh, S seconds from 0, the time from 00:00:00.00 to 23:59:59.99"},
+    {"--screen", "WxH, W and H each 1 to 255"},
+};
+
+// What the value of `option` must be; null for an option that takes none.
+const char* requirement_of(const std::string& option) {
+    for (const ValuedOption& known : valued_options) {
+        if (option == known.name)
+            return known.requirement;
     }
-    return false;
+    return nullptr;
 }
 
 // a / b compared with c / d, for non-negative ratios: negative, zero or positive.
@@ -182,21 +201,21 @@ bool apply_option(const std::string& option, const std::string& value,
         pc.timer_rate = rate.value_or(EventRate{0, 1});
         if (rate && rate->numerator != 0 &&
             (compare_ratios(*rate, slowest_timer) < 0 || compare_ratios(*rate, fastest_timer) > 0))
-            throw BadOption{option, value, false, "0, or 1193182/65536 to 1193182"};
+            throw BadOption{option, value};
         return rate.has_value();
     }
     if (option == "--rtc-hz") {
         const std::optional<EventRate> rate = parse_ratio(value);
         pc.rtc_rate = rate.value_or(EventRate{0, 1});
         if (rate && compare_ratios(*rate, fastest_rtc) > 0)
-            throw BadOption{option, value, false, "0 to 8192"};
+            throw BadOption{option, value};
         return rate.has_value();
     }
     if (option == "--bios-every") {
         const std::optional<int64_t> every = parse_whole(value);
         pc.bios_every = static_cast<uint32_t>(every.value_or(1));
         if (every && (*every < 1 || *every > most_timer_interrupts_per_tick))
-            throw BadOption{option, value, false, "1 to 65536"};
+            throw BadOption{option, value};
         return every.has_value();
     }
     if (option == "--alarm") {
@@ -216,7 +235,7 @@ bool apply_option(const std::string& option, const std::string& value,
             return false;
         if (compare_ratios(*micros, {shortest_read_us, 1}) < 0 ||
             compare_ratios(*micros, {longest_read_us_without_interrupts, 1}) > 0)
-            throw BadOption{option, value, false, "1 to 1000000000"};
+            throw BadOption{option, value};
         pc.read_dos_time_ns = static_cast<int64_t>(static_cast<__int128>(micros->numerator) * 1000 /
                                                    micros->denominator);
         return true;
@@ -238,11 +257,11 @@ void check_machine(const SimulatedPcConfig& pc, const std::string& bios_every_te
     if (pc.timer_rate.numerator != 0 &&
         compare_ratios(pc.timer_rate, {int64_t(pc.bios_every), 1}) < 0)
         throw BadOption{"--bios-every", bios_every_text, false,
-                        "at most the timer's interrupts a second"};
+                        "1 to 65536, and at most the timer's interrupts a second"};
     const bool interrupts = pc.timer_rate.numerator != 0 || pc.rtc_rate.numerator != 0;
     if (interrupts && pc.read_dos_time_ns > longest_read_us * 1000)
         throw BadOption{"--read-us", read_us_text, false,
-                        "at most 1000000 while the timer or the clock runs"};
+                        "1 to 1000000 while the timer or the clock runs"};
 }
 
 SimulatedProgramSetup parse_arguments(int argc, char** argv) {
@@ -264,7 +283,7 @@ SimulatedProgramSetup parse_arguments(int argc, char** argv) {
             setup.output_is_console = false;
             continue;
         }
-        if (!is_valued_option(option))
+        if (requirement_of(option) == nullptr)
             throw BadOption{option, "", true};
         if (i + 1 >= argc)
             throw BadOption{option, "(missing)"};
@@ -279,8 +298,10 @@ SimulatedProgramSetup parse_arguments(int argc, char** argv) {
     check_machine(setup.pc, bios_every_text, read_us_text);
     for (; i < argc; ++i)
         setup.command_tail += (setup.command_tail.empty() ? "" : " ") + std::string(argv[i]);
-    if (setup.command_tail.size() > 126)
-        throw BadOption{"command tail", "longer than 126 characters"};
+    if (setup.command_tail.size() > longest_command_tail)
+        throw BadOption{"the command tail",
+                        std::to_string(setup.command_tail.size()) + " characters", false,
+                        "at most 126 characters"};
     return setup;
 }
 
@@ -313,7 +334,7 @@ int run(const SimulatedProgramSetup& setup) {
     } catch (const ClockStall& stall) {
         std::fprintf(stderr,
                      "pendulix-sim: the DOS time stands still at %s and would never change; "
-                     "stopped after %lld simulated seconds\n",
+                     "stopped after %lld simulated seconds (see --help)\n",
                      time_text(stall.time_of_day).c_str(),
                      static_cast<long long>(stall.at_ns / nanoseconds_per_second));
     } catch (const MachineFault& fault) {
@@ -335,14 +356,17 @@ int main(int argc, char** argv) {
         std::fputs(usage_text, stdout);
         return 0;
     } catch (const BadOption& bad) {
-        if (bad.unknown)
-            std::fprintf(stderr, "pendulix-sim: unknown option %s\n", bad.option.c_str());
-        else if (bad.reason.empty())
-            std::fprintf(stderr, "pendulix-sim: bad value for %s: %s\n", bad.option.c_str(),
-                         bad.value.c_str());
-        else
-            std::fprintf(stderr, "pendulix-sim: bad value for %s: %s (%s)\n", bad.option.c_str(),
-                         bad.value.c_str(), bad.reason.c_str());
+        if (bad.unknown) {
+            std::fprintf(stderr, "pendulix-sim: unknown option %s (see --help)\n",
+                         bad.option.c_str());
+        } else {
+            const char* requirement = requirement_of(bad.option);
+            const std::string must = !bad.reason.empty()      ? bad.reason
+                                     : requirement != nullptr ? requirement
+                                                              : "";
+            std::fprintf(stderr, "pendulix-sim: bad value for %s: %s; it must be %s (see --help)\n",
+                         bad.option.c_str(), bad.value.c_str(), must.c_str());
+        }
         return bad_use_status;
     }
     return run(setup);
