@@ -92,6 +92,23 @@ INSTANTIATE_TEST_SUITE_P(
         BadUseCase{"bad_clock", "--dos-clock sometimes",
                    "pendulix-sim: bad value for --dos-clock: sometimes"},
         BadUseCase{"bad_screen", "--screen 80by25", "pendulix-sim: bad value for --screen: 80by25"},
+        // No PC text mode has fewer than 40 or more than 132 columns, fewer than 12 or more
+        // than 60 rows; the live line needs 40 columns.
+        BadUseCase{"screen_narrower_than_a_pc_mode", "--screen 10x25 5",
+                   "pendulix-sim: bad value for --screen: 10x25 (40 to 132 columns by 12 to 60 "
+                   "rows)"},
+        BadUseCase{"screen_just_too_narrow", "--screen 39x25",
+                   "pendulix-sim: bad value for --screen: 39x25 (40 to 132 columns by 12 to 60 "
+                   "rows)"},
+        BadUseCase{"screen_wider_than_a_pc_mode", "--screen 133x25",
+                   "pendulix-sim: bad value for --screen: 133x25 (40 to 132 columns by 12 to 60 "
+                   "rows)"},
+        BadUseCase{"screen_lower_than_a_pc_mode", "--screen 80x11",
+                   "pendulix-sim: bad value for --screen: 80x11 (40 to 132 columns by 12 to 60 "
+                   "rows)"},
+        BadUseCase{"screen_taller_than_a_pc_mode", "--screen 80x61",
+                   "pendulix-sim: bad value for --screen: 80x61 (40 to 132 columns by 12 to 60 "
+                   "rows)"},
         BadUseCase{"read_taking_no_time", "--read-us 0",
                    "pendulix-sim: bad value for --read-us: 0 (1 to 1000000000)"},
         BadUseCase{"missing_value", "--alarm", "pendulix-sim: bad value for --alarm: (missing)"},
