@@ -107,6 +107,19 @@ bool read_line(const std::string& line, DriverResult& result) {
     if (key == "keys_fed") {
         return static_cast<bool>(in >> result.keys_fed);
     }
+    if (key == "exec_return") {
+        return static_cast<bool>(in >> result.exec_return);
+    }
+    if (key == "vector_moved") {
+        int vector;
+        std::string before;
+        std::string after;
+        if (!(in >> std::hex >> vector >> std::dec >> before >> after)) {
+            return false;
+        }
+        result.moved_vectors[vector] = before + " " + after;
+        return true;
+    }
     const auto underscore = key.find('_');
     if (underscore == std::string::npos) {
         return false;

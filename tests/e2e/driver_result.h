@@ -42,6 +42,12 @@ struct DriverResult {
     DosClockReading clock_after;
     ScreenState before;
     ScreenState after;
+    // Every vector of the whole table that differs after the child from before it:
+    // vector number -> "SSSS:OOOO SSSS:OOOO", the address before and the address after.
+    std::map<int, std::string> moved_vectors;
+    // The terminate address DOS gave the child ("SSSS:OOOO"), which vector 22h holds after
+    // the child, however it ended.
+    std::string exec_return;
     // The text screen after the child ended, one string of `after.columns` characters a
     // row (control characters shown as '?'), and each cell's attribute.
     std::vector<std::string> rows;

@@ -19,6 +19,8 @@
 //      into it and forward again two seconds later (see clock_set_back.h)
 //   M  followed by a decimal number: the child's memory block at most that many
 //      paragraphs (see memory_limit.h)
+//   E  followed by a decimal number n: the child ended through DOS (int 21h function 4Ch)
+//      at its n-th Get Time call, by a hook of the driver's own (see child_end.h)
 
 #include <stdint.h>
 
@@ -34,6 +36,7 @@ struct DriverOptions {
     bool clock_set_back;
     bool break_checking_on;
     uint16_t child_paragraphs; // 0: all the memory DOS has
+    uint16_t end_at_get_time;  // 0: the child ends by itself
     const char* child_tail;
     uint8_t child_tail_length;
 };

@@ -3,6 +3,7 @@
 
 #include "bios_alarm.h"
 #include "bios_screen.h"
+#include "child_end.h"
 #include "clock_set_back.h"
 #include "dos/code_segment.h"
 #include "dos/far_memory.h"
@@ -24,6 +25,11 @@ constexpr uint16_t key_delay_ticks = 36;     // about two seconds
 constexpr uint8_t alarm_seconds_ahead = 3;
 const uint8_t watched_vectors[] = {0x08, 0x1C, 0x70, 0x4A};
 
+// The whole interrupt vector table, to show any vector that a child left changed.
+struct VectorTable {
+    FarAddress entries[256];
+};
+
 struct Observation {
     ScreenGeometry geometry;
     CursorState cursor;
@@ -43,6 +49,41 @@ struct ChildRun {
 };
 
 ResultWriter result;
+VectorTable table_before;
+VectorTable table_after;
+
+void read_vector_table(VectorTable& table) {
+    for (uint16_t vector = 0; vector < 256; ++vector)
+        table.entries[vector] = vector_table_entry(static_cast<uint8_t>(vector));
+}
+
+void put_address(FarAddress address) {
+    put_hex(result, address.segment, 4);
+    put_character(result, ':');
+    put_hex(result, address.offset, 4);
+}
+
+// "vector_moved NN SSSS:OOOO SSSS:OOOO" for every vector that differs after the child:
+// its number, the address before and the address after; then "exec_return SSSS:OOOO",
+// the terminate address DOS gave the child, which 22h holds after any end of it.
+void put_moved_vectors() {
+    for (uint16_t vector = 0; vector < 256; ++vector) {
+        const FarAddress before = table_before.entries[vector];
+        const FarAddress after = table_after.entries[vector];
+        if (before.segment == after.segment && before.offset == after.offset)
+            continue;
+        put_text(result, "vector_moved ");
+        put_hex(result, static_cast<uint8_t>(vector), 2);
+        put_character(result, ' ');
+        put_address(before);
+        put_character(result, ' ');
+        put_address(after);
+        end_result_line(result);
+    }
+    put_text(result, "exec_return ");
+    put_address(own_far_address(reinterpret_cast<const void*>(&child_exec_return)));
+    end_result_line(result);
+}
 
 uint32_t bios_ticks() {
     return peek_word(0x40, 0x6C) | static_cast<uint32_t>(peek_word(0x40, 0x6E)) << 16;
@@ -103,9 +144,7 @@ void put_observation(const char* when, const Observation& observation) {
         put_character(result, ' ');
         put_hex(result, watched_vectors[i], 2);
         put_character(result, ' ');
-        put_hex(result, observation.vectors[i].segment, 4);
-        put_character(result, ':');
-        put_hex(result, observation.vectors[i].offset, 4);
+        put_address(observation.vectors[i]);
         end_result_line(result);
     }
 }
@@ -224,11 +263,19 @@ extern "C" void dos_program_main() {
         set_extended_break_checking(1);
     }
     const Observation before = observe();
+    read_vector_table(table_before);
     const uint16_t memory_taken =
         options.child_paragraphs ? limit_child_memory(options.child_paragraphs) : 0;
     run.clock_before = read_dos_clock();
     const uint32_t start_ticks = bios_ticks();
+    if (options.end_at_get_time) {
+        start_child_end(options.end_at_get_time);
+    }
     run.started = run_child("PENDULIX.COM", options.child_tail, options.child_tail_length);
+    if (options.end_at_get_time) {
+        stop_child_end();
+    }
+    read_vector_table(table_after);
     run.ticks = bios_ticks() - start_ticks;
     run.keyboard_after = take_keyboard_state();
     run.clock_after = read_dos_clock();
@@ -261,6 +308,7 @@ extern "C" void dos_program_main() {
     put_observation("before", before);
     put_child_run(run);
     put_observation("after", after);
+    put_moved_vectors();
     put_screen(after.geometry);
     put_text(result, "end");
     end_result_line(result);
