@@ -32,10 +32,13 @@ DriverOptions read_driver_options(const char* tail, uint8_t length) {
         options.fast_timer |= letter == 'T';
         options.clock_set_back |= letter == 'B';
         options.break_checking_on |= letter == 'X';
+        options.tick_reader |= letter == 'Z';
         if (letter == 'M')
             options.child_paragraphs = read_number(tail, length, i);
         if (letter == 'E')
             options.end_at_get_time = read_number(tail, length, i);
+        if (letter == 'N')
+            options.ticks_before_midnight = read_number(tail, length, i);
     }
     return options;
 }

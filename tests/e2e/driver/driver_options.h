@@ -21,6 +21,10 @@
 //      paragraphs (see memory_limit.h)
 //   E  followed by a decimal number n: the child ended through DOS (int 21h function 4Ch)
 //      at its n-th Get Time call, by a hook of the driver's own (see child_end.h)
+//   N  followed by a decimal number n: the BIOS tick count set to n ticks before midnight
+//      just before the child (see midnight.h)
+//   Z  a resident tick reader on 1Ch that takes the day-rollover flag on every tick
+//      around the child (see midnight.h)
 
 #include <stdint.h>
 
@@ -35,8 +39,10 @@ struct DriverOptions {
     bool fast_timer;
     bool clock_set_back;
     bool break_checking_on;
-    uint16_t child_paragraphs; // 0: all the memory DOS has
-    uint16_t end_at_get_time;  // 0: the child ends by itself
+    uint16_t child_paragraphs;      // 0: all the memory DOS has
+    uint16_t end_at_get_time;       // 0: the child ends by itself
+    uint16_t ticks_before_midnight; // 0: the clock as it is
+    bool tick_reader;
     const char* child_tail;
     uint8_t child_tail_length;
 };

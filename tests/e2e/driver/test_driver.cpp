@@ -12,6 +12,7 @@
 #include "fast_timer.h"
 #include "key_feeder.h"
 #include "memory_limit.h"
+#include "midnight.h"
 #include "rtc_periodic.h"
 #include "tools/harness/dos_calls.h"
 #include "tools/harness/result_writer.h"
@@ -258,6 +259,9 @@ extern "C" void dos_program_main() {
     if (options.feed_keys) {
         start_key_feeder(key_delay_ticks);
     }
+    if (options.tick_reader) {
+        start_tick_reader();
+    }
 
     if (options.break_checking_on) {
         set_extended_break_checking(1);
@@ -266,6 +270,9 @@ extern "C" void dos_program_main() {
     read_vector_table(table_before);
     const uint16_t memory_taken =
         options.child_paragraphs ? limit_child_memory(options.child_paragraphs) : 0;
+    if (options.ticks_before_midnight) {
+        set_clock_before_midnight(options.ticks_before_midnight);
+    }
     run.clock_before = read_dos_clock();
     const uint32_t start_ticks = bios_ticks();
     if (options.end_at_get_time) {
@@ -284,6 +291,9 @@ extern "C" void dos_program_main() {
 
     if (options.feed_keys) {
         run.keys_fed = stop_key_feeder();
+    }
+    if (options.tick_reader) {
+        stop_tick_reader();
     }
     if (options.clock_set_back) {
         stop_clock_set_back();
