@@ -57,13 +57,13 @@ bool read_attributes(std::istringstream& in, DriverResult& result) {
 }
 
 // "row NN |text|": the text is everything between the first and the last bar.
-bool read_row(const std::string& line, DriverResult& result) {
+bool read_row(const std::string& line, std::vector<std::string>& rows) {
     const auto first = line.find('|');
     const auto last = line.rfind('|');
     if (first == std::string::npos || last == first) {
         return false;
     }
-    result.rows.push_back(line.substr(first + 1, last - first - 1));
+    rows.push_back(line.substr(first + 1, last - first - 1));
     return true;
 }
 
@@ -72,7 +72,10 @@ bool read_line(const std::string& line, DriverResult& result) {
     std::string key;
     in >> key;
     if (key == "row") {
-        return read_row(line, result);
+        return read_row(line, result.rows);
+    }
+    if (key == "page_zero_row") {
+        return read_row(line, result.page_zero_rows);
     }
     if (key == "attributes") {
         return read_attributes(in, result);

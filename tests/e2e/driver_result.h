@@ -52,6 +52,9 @@ struct DriverResult {
     // row (control characters shown as '?'), and each cell's attribute.
     std::vector<std::string> rows;
     std::vector<std::vector<uint8_t>> attributes;
+    // Display page 0's rows after the child, when the driver showed another page (option
+    // P), in the same form as `rows`.
+    std::vector<std::string> page_zero_rows;
 };
 
 // Reads the result file's text; nothing if it is incomplete (no closing "end" line) or

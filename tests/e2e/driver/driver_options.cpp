@@ -37,6 +37,8 @@ DriverOptions read_driver_options(const char* tail, uint8_t length) {
             options.child_paragraphs = read_number(tail, length, i);
         if (letter == 'E')
             options.end_at_get_time = read_number(tail, length, i);
+        if (letter == 'P')
+            options.display_page = static_cast<uint8_t>(read_number(tail, length, i));
         if (letter == 'N')
             options.ticks_before_midnight = read_number(tail, length, i);
     }

@@ -215,8 +215,27 @@ void prepare_screen(const DriverOptions& options) {
     if (options.fifty_rows) {
         set_text_mode(0x03, true);
     }
+    if (options.display_page != 0) {
+        fill_page_zero_with_pattern(read_screen_geometry());
+        show_display_page(options.display_page);
+    }
     if (options.fill_screen) {
         fill_screen_with_pattern(read_screen_geometry());
+    }
+}
+
+// "page_zero_row NN |text|": display page 0's rows, when another page is shown.
+void put_page_zero(const ScreenGeometry& geometry) {
+    for (uint8_t row = 1; row <= geometry.rows; ++row) {
+        put_text(result, "page_zero_row ");
+        put_hex(result, row, 2);
+        put_text(result, " |");
+        for (uint8_t column = 1; column <= geometry.columns; ++column) {
+            const uint8_t character = page_zero_character(geometry, row, column);
+            put_character(result, character < 0x20 ? '?' : static_cast<char>(character));
+        }
+        put_character(result, '|');
+        end_result_line(result);
     }
 }
 
@@ -320,6 +339,9 @@ extern "C" void dos_program_main() {
     put_observation("after", after);
     put_moved_vectors();
     put_screen(after.geometry);
+    if (options.display_page != 0) {
+        put_page_zero(after.geometry);
+    }
     put_text(result, "end");
     end_result_line(result);
     flush_result(result);
