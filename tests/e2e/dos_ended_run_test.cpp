@@ -13,6 +13,8 @@ namespace {
 // Well into the sampling loop on every PC: the edge wait takes at most one tick's reads,
 // a few hundred, and a 5-second run some tens of thousands.
 constexpr const char* end_at_a_get_time = "E3000";
+// Some seconds into a run on FreeDOS at real time, after a key pressed two seconds in.
+constexpr const char* end_after_the_key = "E30000";
 // The return code the driver's hook ends the child with (driver/child_end.h).
 constexpr int hook_return_code = 0x2C;
 
@@ -48,5 +50,29 @@ TEST_P(DosEndedRun, GivesTheWholeVectorTableBack) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Runs, DosEndedRun, each_pc(), pc_test_name);
+
+class FreeDOSEndedRun : public testing::Test {
+  protected:
+    void SetUp() override { require_pc(Pc::freedos); }
+};
+
+// With BREAK ON, a Ctrl-C pressed during a run that DOS then ends: the program takes the
+// pending break itself before it puts break checking back, so none reaches the driver,
+// and the batch file that started it goes on.
+TEST_F(FreeDOSEndedRun, APendingBreakStaysWithTheProgram) {
+    PcRequest request{Pc::freedos, "", "", 60, "CALL RUNCASE"};
+    request.files["RUNCASE.BAT"] = std::string("@ECHO OFF\r\nBREAK ON\r\nTESTDRV X") +
+                                   end_after_the_key + ": 8\r\nECHO went on> WENT.TXT\r\n";
+    request.keys = {{2.0, "ctrl-c"}};
+    const PcOutcome outcome = run_on_pc(request);
+    ASSERT_TRUE(outcome.finished_in_time && outcome.result) << describe(outcome);
+    const DriverResult& result = *outcome.result;
+    expect_ended_by_the_hook_and_given_back(result);
+    EXPECT_EQ(result.before.break_checking, 1);
+    // The key came before the end.
+    EXPECT_GE(result.child_ticks, 2 * 18);
+    EXPECT_EQ(result.breaks_after_child, 0);
+    EXPECT_EQ(outcome.files.count("WENT.TXT"), 1u) << "the batch file did not go on";
+}
 
 } // namespace

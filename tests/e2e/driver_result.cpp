@@ -107,6 +107,9 @@ bool read_line(const std::string& line, DriverResult& result) {
     if (key == "child_ticks") {
         return static_cast<bool>(in >> result.child_ticks);
     }
+    if (key == "breaks_after_child") {
+        return static_cast<bool>(in >> result.breaks_after_child);
+    }
     if (key == "keys_fed") {
         return static_cast<bool>(in >> result.keys_fed);
     }

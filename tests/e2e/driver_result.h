@@ -35,6 +35,9 @@ struct DriverResult {
     // was pressed during it (the driver then empties the buffer and clears the flag).
     int keys_waiting = -1;
     bool break_pressed = false;
+    // Breaks that DOS acted on at the driver's first DOS call after a child that the
+    // driver had DOS end (option E).
+    int breaks_after_child = -1;
     // Whether the BIOS took the alarm the driver asked for (option A).
     bool alarm_set = false;
     // The DOS clock just before the child started and just after it ended.

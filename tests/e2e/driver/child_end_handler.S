@@ -17,3 +17,10 @@ child_end_handler:
     jnz 1f
     movw %cs:child_end_terminate_call, %ax
 1:  ljmpw *%cs:child_end_previous
+
+// The driver's int 23h while the child end is armed: counts the break and returns, so
+// that DOS carries on with the interrupted call.
+    .globl child_end_break_handler
+child_end_break_handler:
+    incw %cs:child_end_breaks
+    iret

@@ -43,6 +43,7 @@ struct ChildRun {
     uint16_t return_code;
     uint32_t ticks;
     uint16_t keys_fed;
+    uint16_t breaks_after_child;
     bool alarm_set;
     DosClock clock_before;
     DosClock clock_after;
@@ -201,6 +202,8 @@ void put_child_run(const ChildRun& run) {
     put_decimal(result, run.keyboard_after.keys_waiting);
     put_text(result, "\r\nbreak_pressed ");
     put_decimal(result, run.keyboard_after.break_pressed);
+    put_text(result, "\r\nbreaks_after_child ");
+    put_decimal(result, run.breaks_after_child);
     put_text(result, "\r\nalarm_set ");
     put_decimal(result, run.alarm_set);
     end_result_line(result);
@@ -299,7 +302,7 @@ extern "C" void dos_program_main() {
     }
     run.started = run_child("PENDULIX.COM", options.child_tail, options.child_tail_length);
     if (options.end_at_get_time) {
-        stop_child_end();
+        run.breaks_after_child = stop_child_end();
     }
     read_vector_table(table_after);
     run.ticks = bios_ticks() - start_ticks;
