@@ -5,6 +5,7 @@
 #include "bios_screen.h"
 #include "child_end.h"
 #include "clock_set_back.h"
+#include "dos/bios_data_area.h"
 #include "dos/code_segment.h"
 #include "dos/far_memory.h"
 #include "dos_clock.h"
@@ -88,7 +89,8 @@ void put_moved_vectors() {
 }
 
 uint32_t bios_ticks() {
-    return peek_word(0x40, 0x6C) | static_cast<uint32_t>(peek_word(0x40, 0x6E)) << 16;
+    return peek_word(bios_data_segment, bios_tick_count) |
+           static_cast<uint32_t>(peek_word(bios_data_segment, bios_tick_count + 2)) << 16;
 }
 
 // Int 21h functions 3300h and 3301h. The driver's own start-up turned the checking off
