@@ -37,7 +37,8 @@ const char usage_text[] =
     "  --read-us F               simulated microseconds per Get Time: 1 to 1000000, or\n"
     "                            to 1000000000 with the timer and the clock off (default 20)\n"
     "  --set-back S=HH:MM:SS.hh  other software sets the DOS time after S seconds\n"
-    "  --screen WxH              text screen of W columns and H rows (default 80x25)\n"
+    "  --screen WxH              text screen of W columns and H rows: 40 to 132 by 12\n"
+    "                            to 60 (default 80x25)\n"
     "  --redirect                standard output redirected: prints the bytes written\n"
     "  --help                    this text\n"
     "F is a decimal number or a fraction such as 1193182/65536.\n";
@@ -55,6 +56,11 @@ constexpr int64_t longest_read_us_without_interrupts = 1000000000;
 // A DOS command tail holds at most 126 characters before its carriage return (the
 // program segment prefix keeps 128 bytes from 80h: the length, the text, the return).
 constexpr size_t longest_command_tail = 126;
+// The text screens PC video adapters can show (see `parse_screen`).
+constexpr int64_t fewest_columns = 40;
+constexpr int64_t most_columns = 132;
+constexpr int64_t fewest_rows = 12;
+constexpr int64_t most_rows = 60;
 
 struct BadOption {
     std::string option;
@@ -81,7 +87,7 @@ const ValuedOption valued_options[] = {
     {"--dos-clock", "ticks or exact"},
     {"--read-us", "1 to 1000000000"},
     {"--set-back", "S=HH:MM:SS.hh, S seconds from 0, the time from 00:00:00.00 to 23:59:59.99"},
-    {"--screen", "WxH, W and H each 1 to 255"},
+    {"--screen", "WxH, 40 to 132 columns by 12 to 60 rows"},
 };
 
 // What the value of `option` must be; null for an option that takes none.
@@ -174,14 +180,20 @@ std::optional<ClockSetting> parse_set_back(const std::string& text) {
     return ClockSetting{static_cast<int64_t>(at_ns), *time};
 }
 
+// "WxH" within what PC text modes have: 40 to 132 columns (the CGA's 40 up to the VESA
+// modes' 132), 12 to 60 rows (a 400-line mode with the 8 by 32 font up to a 480-line one
+// with the 8 by 8 font). The console keeps 25, 43 and 50 rows and sets others back to 25.
 bool parse_screen(const std::string& text, SimulatedScreenConfig& screen) {
     const size_t x = text.find('x');
     if (x == std::string::npos)
         return false;
     const std::optional<int64_t> columns = parse_whole(text.substr(0, x));
     const std::optional<int64_t> rows = parse_whole(text.substr(x + 1));
-    if (!columns || !rows || *columns < 1 || *columns > 255 || *rows < 1 || *rows > 255)
+    if (!columns || !rows)
         return false;
+    if (*columns < fewest_columns || *columns > most_columns || *rows < fewest_rows ||
+        *rows > most_rows)
+        throw BadOption{"--screen", text};
     screen.columns = static_cast<uint8_t>(*columns);
     screen.rows = static_cast<uint8_t>(*rows);
     return true;

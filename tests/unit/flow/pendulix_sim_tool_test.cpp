@@ -98,8 +98,25 @@ INSTANTIATE_TEST_SUITE_P(
                    "pendulix-sim: bad value for --dos-clock: sometimes; it must be ticks or exact "
                    "(see --help)"},
         BadUseCase{"bad_screen", "--screen 80by25",
-                   "pendulix-sim: bad value for --screen: 80by25; it must be WxH, W and H each 1 "
-                   "to 255 (see --help)"},
+                   "pendulix-sim: bad value for --screen: 80by25; it must be WxH, 40 to 132 "
+                   "columns by 12 to 60 rows (see --help)"},
+        // No PC text mode has fewer than 40 or more than 132 columns, fewer than 12 or more
+        // than 60 rows; the live line needs 40 columns.
+        BadUseCase{"screen_narrower_than_a_pc_mode", "--screen 10x25 5",
+                   "pendulix-sim: bad value for --screen: 10x25; it must be WxH, 40 to 132 "
+                   "columns by 12 to 60 rows (see --help)"},
+        BadUseCase{"screen_just_too_narrow", "--screen 39x25",
+                   "pendulix-sim: bad value for --screen: 39x25; it must be WxH, 40 to 132 "
+                   "columns by 12 to 60 rows (see --help)"},
+        BadUseCase{"screen_wider_than_a_pc_mode", "--screen 133x25",
+                   "pendulix-sim: bad value for --screen: 133x25; it must be WxH, 40 to 132 "
+                   "columns by 12 to 60 rows (see --help)"},
+        BadUseCase{"screen_lower_than_a_pc_mode", "--screen 80x11",
+                   "pendulix-sim: bad value for --screen: 80x11; it must be WxH, 40 to 132 "
+                   "columns by 12 to 60 rows (see --help)"},
+        BadUseCase{"screen_taller_than_a_pc_mode", "--screen 80x61",
+                   "pendulix-sim: bad value for --screen: 80x61; it must be WxH, 40 to 132 "
+                   "columns by 12 to 60 rows (see --help)"},
         BadUseCase{
             "bad_set_back", "--set-back 3=25:00:00.00",
             "pendulix-sim: bad value for --set-back: 3=25:00:00.00; it must be S=HH:MM:SS.hh, S "
