@@ -7,6 +7,13 @@ std::string driver_option_letters(const DriverSettings& settings) {
         {settings.enable_rtc, 'R'},     {settings.feed_keys, 'K'},
         {settings.set_alarm, 'A'},      {settings.fast_timer, 'T'},
         {settings.clock_set_back, 'B'}, {settings.break_checking_on, 'X'},
+        {settings.tick_reader, 'Z'},
+    };
+    const std::pair<int, char> numbers[] = {
+        {settings.child_paragraphs, 'M'},
+        {settings.end_at_get_time, 'E'},
+        {settings.ticks_before_midnight, 'N'},
+        {settings.display_page, 'P'},
     };
     std::string letters;
     for (const auto& [on, letter] : flags) {
@@ -14,8 +21,10 @@ std::string driver_option_letters(const DriverSettings& settings) {
             letters += letter;
         }
     }
-    if (settings.child_paragraphs > 0) {
-        letters += "M" + std::to_string(settings.child_paragraphs);
+    for (const auto& [number, letter] : numbers) {
+        if (number > 0) {
+            letters += letter + std::to_string(number);
+        }
     }
     return letters;
 }

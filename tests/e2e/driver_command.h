@@ -17,6 +17,10 @@ struct DriverSettings {
     bool clock_set_back = false;    // B: the clock set back by 13 hours during the run
     bool break_checking_on = false; // X: DOS's extended break checking on for the child
     int child_paragraphs = 0;       // M: the child's memory at most this; 0: all there is
+    int end_at_get_time = 0;        // E: DOS ends the child at this Get Time call; 0: never
+    int ticks_before_midnight = 0;  // N: the BIOS count this many ticks before midnight
+    int display_page = 0;           // P: page 0 filled, this page shown before the child
+    bool tick_reader = false;       // Z: a resident tick reader on 1Ch around the child
 };
 
 // The option letters of `settings`, for example "FO"; empty for none.

@@ -56,17 +56,17 @@ bool read_attributes(std::istringstream& in, DriverResult& result) {
     return row == static_cast<int>(result.attributes.size());
 }
 
-// "row NN |text|": the rows in order from 1, the text everything between the first and
-// the last bar.
-bool read_row(std::istringstream& in, const std::string& line, DriverResult& result) {
+// "row NN |text|" (and "page_zero_row NN |text|"): the rows in order from 1, the text
+// everything between the first and the last bar.
+bool read_row(std::istringstream& in, const std::string& line, std::vector<std::string>& rows) {
     int row;
     const auto first = line.find('|');
     const auto last = line.rfind('|');
     if (!(in >> std::hex >> row >> std::dec) || first == std::string::npos || last == first) {
         return false;
     }
-    result.rows.push_back(line.substr(first + 1, last - first - 1));
-    return row == static_cast<int>(result.rows.size());
+    rows.push_back(line.substr(first + 1, last - first - 1));
+    return row == static_cast<int>(rows.size());
 }
 
 // "tick_calls N N ...", none when the child made no call.
@@ -82,7 +82,10 @@ bool read_line(const std::string& line, DriverResult& result) {
     std::string key;
     in >> key;
     if (key == "row") {
-        return read_row(in, line, result);
+        return read_row(in, line, result.rows);
+    }
+    if (key == "page_zero_row") {
+        return read_row(in, line, result.page_zero_rows);
     }
     if (key == "attributes") {
         return read_attributes(in, result);
@@ -114,6 +117,9 @@ bool read_line(const std::string& line, DriverResult& result) {
     if (key == "child_ticks") {
         return static_cast<bool>(in >> result.child_ticks);
     }
+    if (key == "breaks_after_child") {
+        return static_cast<bool>(in >> result.breaks_after_child);
+    }
     if (key == "keys_fed") {
         return static_cast<bool>(in >> result.keys_fed);
     }
@@ -122,6 +128,19 @@ bool read_line(const std::string& line, DriverResult& result) {
     }
     if (key == "tick_calls") {
         return read_counts(in, result.tick_calls);
+    }
+    if (key == "exec_return") {
+        return static_cast<bool>(in >> result.exec_return);
+    }
+    if (key == "vector_moved") {
+        int vector;
+        std::string before;
+        std::string after;
+        if (!(in >> std::hex >> vector >> std::dec >> before >> after)) {
+            return false;
+        }
+        result.moved_vectors[vector] = before + " " + after;
+        return true;
     }
     const auto underscore = key.find('_');
     if (underscore == std::string::npos) {

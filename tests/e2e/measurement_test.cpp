@@ -2,6 +2,7 @@
 // the counts agree with each other and with the machine's rates, every rate matches its
 // count, and the report lands where it belongs on every kind of screen and output.
 
+#include "driver/fill_pattern.h"
 #include "pc_cases.h"
 #include "pc_run.h"
 #include "report_text.h"
@@ -22,8 +23,9 @@ constexpr long rtc_tolerance = 100;
 
 struct RunCase {
     const char* name;
-    // The screen's size (`forty_columns`, `fifty_rows`), the output (`redirect_output`) and
-    // the real-time clock's periodic interrupt at 1024 per second (`enable_rtc`).
+    // The screen's size (`forty_columns`, `fifty_rows`), the output (`redirect_output`),
+    // the real-time clock's periodic interrupt at 1024 per second (`enable_rtc`) and the
+    // display page shown (`display_page`).
     DriverSettings driver = {};
     const char* tail = "";
     // The WebAssembly DOSBox-X now and then crashes inside its own code when the clock's
@@ -196,6 +198,19 @@ void check_screen(const DriverResult& result, int columns, const Counts& counts)
     EXPECT_EQ(result.after.cursor_column, 1);
 }
 
+// Display page 0, when the driver showed another page: still the pattern the driver
+// filled it with, since the program writes only to the page shown.
+void expect_page_zero_untouched(const DriverResult& result) {
+    ASSERT_EQ(result.page_zero_rows.size(), static_cast<size_t>(result.after.rows));
+    for (int row = 1; row <= result.after.rows; ++row) {
+        std::string pattern;
+        for (int column = 1; column <= result.after.columns; ++column) {
+            pattern += fill_pattern_character(row, column);
+        }
+        EXPECT_EQ(result.page_zero_rows[row - 1], pattern) << "page 0, row " << row;
+    }
+}
+
 class FiveSecondRun : public PcCaseTest<RunCase> {};
 
 TEST_P(FiveSecondRun, CountsAgreeAndTheReportIsWhereItBelongs) {
@@ -220,6 +235,9 @@ TEST_P(FiveSecondRun, CountsAgreeAndTheReportIsWhereItBelongs) {
     } else {
         check_screen(result, columns, counts);
     }
+    if (c.driver.display_page != 0) {
+        expect_page_zero_untouched(result);
+    }
 }
 
 const RunCase run_cases[] = {
@@ -231,6 +249,12 @@ const RunCase run_cases[] = {
     {.name = "FortyColumns",
      .driver = {.forty_columns = true, .fill_screen = true, .enable_rtc = true}},
     {.name = "FiftyRows", .driver = {.fifty_rows = true, .fill_screen = true, .enable_rtc = true}},
+    // Another display page shown at start (the DOS prompt works on any): the program
+    // writes, places the cursor and clears on that page.
+    {.name = "DisplayPageOne",
+     .driver = {.fill_screen = true, .enable_rtc = true, .display_page = 1}},
+    {.name = "FortyColumnsOnDisplayPageThree",
+     .driver = {.forty_columns = true, .fill_screen = true, .enable_rtc = true, .display_page = 3}},
 };
 
 INSTANTIATE_TEST_SUITE_P(RtcOn, FiveSecondRun, on_each_pc(run_cases), pc_case_name<RunCase>);

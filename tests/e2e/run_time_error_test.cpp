@@ -137,10 +137,10 @@ const MemoryCase memory_cases[] = {
      }},
 };
 
-class OutOfMemoryReport : public testing::TestWithParam<OnPc<MemoryCase>> {
+class OutOfMemoryReport : public PcCaseTest<MemoryCase> {
   protected:
     int child_paragraphs() const {
-        const MemoryCase& c = std::get<1>(GetParam());
+        const MemoryCase& c = std::get<1>(this->GetParam());
         return c.child_paragraphs(std::filesystem::file_size(PENDULIX_COM_PATH),
                                   std::filesystem::file_size(PENDULIX_IMAGE_PATH));
     }
