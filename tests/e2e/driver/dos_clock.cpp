@@ -1,20 +1,20 @@
 #include "dos_clock.h"
 
-#include "dos/dos_clock_calls.h"
+#include "probes/clock_readers.h"
 
 DosClock read_dos_clock() {
-    RawDosDate before, after;
-    RawDosTime time;
+    int32_t before, after, time;
     do {
-        before = get_date();
-        time = get_time();
-        after = get_date();
-    } while (before.year != after.year || before.month_and_day != after.month_and_day);
-    return {after.year,
-            static_cast<uint8_t>(after.month_and_day >> 8),
-            static_cast<uint8_t>(after.month_and_day),
-            static_cast<uint8_t>(time.hours_minutes >> 8),
-            static_cast<uint8_t>(time.hours_minutes),
-            static_cast<uint8_t>(time.seconds_hundredths >> 8),
-            static_cast<uint8_t>(time.seconds_hundredths)};
+        before = read_dos_date();
+        time = read_dos_time();
+        after = read_dos_date();
+    } while (before != after);
+    const int32_t seconds = time / 100;
+    return {static_cast<uint16_t>(after >> 16),
+            static_cast<uint8_t>(after >> 8),
+            static_cast<uint8_t>(after),
+            static_cast<uint8_t>(seconds / 3600),
+            static_cast<uint8_t>(seconds / 60 % 60),
+            static_cast<uint8_t>(seconds % 60),
+            static_cast<uint8_t>(time % 100)};
 }
