@@ -86,6 +86,7 @@ function(pack_dos_program name output image_target image)
         COMMAND ${CMAKE_CXX_COMPILER} ${DOS_ASM_FLAGS} -Wa,-I${folder}
                 -c ${packer}/unpack_stub.S -o ${folder}/unpack_stub.o
         DEPENDS ${packer}/unpack_stub.S ${folder}/payload.lz ${folder}/pack_settings.inc
+                ${CMAKE_SOURCE_DIR}/dos/bios_data_area.inc
         VERBATIM)
     add_custom_command(OUTPUT ${CMAKE_CURRENT_BINARY_DIR}/${output}
         COMMAND ld -m elf_i386 -nostdlib -T ${packer}/packed_com.ld

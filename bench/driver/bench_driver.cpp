@@ -9,6 +9,7 @@
 // get_time_calls, tick_calls, a row line for every row of the screen, and end.
 
 #include "bench/driver/call_counting.h"
+#include "dos/bios_data_area.h"
 #include "dos/code_segment.h"
 #include "dos/far_memory.h"
 #include "probes/clock_readers.h"
@@ -79,8 +80,8 @@ void put_counts(bool started) {
 
 // The text of every row of page 0 of a colour text mode, control characters as '?'.
 void put_screen() {
-    const uint8_t columns = peek_byte(0x40, 0x4A);
-    const uint8_t last_row = peek_byte(0x40, 0x84);
+    const uint8_t columns = peek_byte(bios_data_segment, bios_screen_columns);
+    const uint8_t last_row = peek_byte(bios_data_segment, bios_last_row_index);
     const uint8_t rows = last_row == 0 ? 25 : static_cast<uint8_t>(last_row + 1);
     for (uint8_t row = 0; row < rows; ++row) {
         put_row_start(output, static_cast<uint8_t>(row + 1));

@@ -13,6 +13,7 @@
     .code16
     .arch i8086
     .include "pack_settings.inc"
+#include "dos/bios_data_area.inc"
 
     .set image_end, 0x100 + image_size
     .set payload_end, image_end + slack
@@ -52,8 +53,6 @@ memory_check:
 // this check's place, then, when standard input and output are both the console, the key
 // pause. The pause watches the BIOS tick count in its data area rather than through
 // int 1Ah, which would take the day-rollover flag from DOS.
-    .set bios_data_segment, 0x40   // the BIOS data area and its tick count's offset, as
-    .set bios_tick_count, 0x6C     // dos/bios_data_area.h names them
 memory_too_small:
     movw $report_address, %di
     movw %cs, %ax

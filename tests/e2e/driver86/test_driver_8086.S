@@ -12,6 +12,8 @@
 // attributes, no ticks). Its row lines are those of `put_row_start` in
 // tools/harness/result_writer.cpp, written here in 8086 instructions.
 
+#include "dos/bios_data_area.inc"
+
     .code16
     .arch i8086
 
@@ -115,9 +117,9 @@ observe:
     movb %al, (%di)
     movb %ah, 1(%di)
     pushw %ds
-    movw $0x40, %ax
+    movw $bios_data_segment, %ax
     movw %ax, %ds
-    movb 0x84, %al
+    movb bios_last_row_index, %al
     popw %ds
     incb %al
     movb %al, 2(%di)
