@@ -139,6 +139,7 @@ void video_place_cursor(uint8_t row, uint8_t column) {
     call_video_bios(registers);
 }
 
+// Its assembly copy for an end that DOS starts: dos_ended_process in dos/process_end.S.
 void video_finish() {
     if (video_started)
         set_cursor_shape(start_cursor_shape);

@@ -50,8 +50,9 @@ memory_check:
     jmp *%ax
 
 // The run-time error "Out of memory", reported as the program reports it: the report with
-// this check's place, then, when standard input and output are both the console, the key
-// pause. The pause watches the BIOS tick count in its data area rather than through
+// this check's place (the text of format_error_report in runtime/error_report.cpp), then,
+// when standard input and output are both the console, the key pause (wait_for_any_key in
+// dos/dos_run_time_error.cpp). Both of those point back here. The pause watches the BIOS tick count in its data area rather than through
 // int 1Ah, which would take the day-rollover flag from DOS.
 memory_too_small:
     movw $report_address, %di
