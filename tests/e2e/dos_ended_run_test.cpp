@@ -15,7 +15,7 @@ namespace {
 constexpr int end_at_a_get_time = 3000;
 // Some seconds into a run on FreeDOS at real time, after a key pressed two seconds in.
 constexpr int end_after_the_key = 30000;
-// The return code the driver's hook ends the child with (driver/child_end.h).
+// The return code the driver's hook ends the child with (driver/hooks.h).
 constexpr int hook_return_code = 0x2C;
 
 void expect_ended_by_the_hook_and_given_back(const DriverResult& result) {
