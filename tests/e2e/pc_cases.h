@@ -15,7 +15,7 @@ template <typename Case> using OnPc = std::tuple<Pc, Case>;
 
 // All three emulators, for a test whose only parameter is the emulator.
 inline auto each_pc() {
-    return testing::Values(Pc::dosbox, Pc::dosbox_x, Pc::freedos);
+    return testing::ValuesIn(all_pcs);
 }
 
 inline std::string pc_test_name(const testing::TestParamInfo<Pc>& info) {

@@ -21,32 +21,51 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// The command line of the DOSBox 0.74 runner, which stops DOSBox itself at `time_limit`.
-std::vector<std::string> dosbox_command(const fs::path& folder, const std::string& driver_command,
-                                        int time_limit) {
+// The command line of the DOSBox 0.74 runner, which stops DOSBox itself at the time limit.
+std::vector<std::string> dosbox_command(const fs::path& drive, const std::string& command_line,
+                                        const PcRequest& request) {
     return {RUN_DOSBOX_PATH,
             "--dir",
-            folder.string(),
+            drive.string(),
             "--cycles",
             "3000",
             "--timeout",
-            std::to_string(time_limit),
+            std::to_string(request.time_limit_seconds),
             "--",
-            driver_command};
+            command_line};
 }
 
 // The command line of the WebAssembly DOSBox-X runner. It stops the emulator itself at
 // `time_limit` and still copies back what was written by then.
-std::vector<std::string> dosbox_x_command(const fs::path& folder, const std::string& driver_command,
-                                          int time_limit) {
+std::vector<std::string> dosbox_x_command(const fs::path& drive, const std::string& command_line,
+                                          const PcRequest& request) {
     return {NODE_PATH,      RUN_DOS_SCRIPT_PATH,
             "--emulator",   "dosbox-x",
-            "--dir",        folder.string(),
+            "--dir",        drive.string(),
             "--cycles",     "3000",
-            "--timeout",    std::to_string(time_limit),
-            "--conf-extra", (folder / "dosbox.conf").string(),
+            "--timeout",    std::to_string(request.time_limit_seconds),
+            "--conf-extra", (drive / "dosbox.conf").string(),
             "--verbose",    "--",
-            driver_command};
+            command_line};
+}
+
+// What the QEMU runner finds missing for `dos`: its boot floppy, whose place only the
+// runner knows; empty when it is there.
+std::string floppy_missing(const std::string& dos) {
+    FILE* check = popen((std::string(RUN_FREEDOS_PATH) + " --check 2>&1").c_str(), "r");
+    if (check == nullptr) {
+        return "cannot run " + std::string(RUN_FREEDOS_PATH);
+    }
+    std::string output;
+    char buffer[256];
+    while (std::fgets(buffer, sizeof buffer, check) != nullptr) {
+        output += buffer;
+    }
+    if (pclose(check) == 0) {
+        return {};
+    }
+    output.erase(output.find_last_not_of('\n') + 1);
+    return output.empty() ? "the " + dos + " runner's check failed" : output;
 }
 
 // The command line of the FreeDOS runner. Like the DOSBox-X runner it stops QEMU itself
@@ -70,6 +89,35 @@ std::vector<std::string> freedos_command(const fs::path& drive, const std::strin
     }
     words.insert(words.end(), {"--", command_line});
     return words;
+}
+
+// One PC of the harness: the name in test names and messages, what it lacks here (empty
+// when it can run), whether it boots a copy of a floppy (rather than taking the run's
+// folder as its drive), and the command line of its runner for one run, which stops the
+// emulator itself at the request's time limit and still copies back what was written by
+// then. A PC is added with one such row, its runner and its entry in `Pc`.
+struct PcRunner {
+    Pc pc;
+    const char* name;
+    std::string (*missing)();
+    bool boots_a_floppy;
+    std::vector<std::string> (*command)(const fs::path& drive, const std::string& command_line,
+                                        const PcRequest& request);
+};
+
+const PcRunner runners[] = {
+    {Pc::dosbox, "DOSBox", [] { return std::string(); }, false, dosbox_command},
+    {Pc::dosbox_x, "DOSBoxX", [] { return std::string(); }, false, dosbox_x_command},
+    {Pc::freedos, "FreeDOS", [] { return floppy_missing("FreeDOS"); }, true, freedos_command},
+};
+
+const PcRunner& runner_of(Pc pc) {
+    for (const PcRunner& runner : runners) {
+        if (runner.pc == pc) {
+            return runner;
+        }
+    }
+    std::abort(); // every Pc has its row
 }
 
 // Runs `command` in `folder` with its output in `log`. Returns its exit status, or -1
@@ -154,20 +202,10 @@ bool run_emulator(const fs::path& drive, const fs::path& log, const PcRequest& r
     // A runner's own limit comes first; the margin covers its start and the copy back.
     constexpr int runner_margin_seconds = 20;
     const int deadline = request.time_limit_seconds + runner_margin_seconds;
-    switch (request.pc) {
-    case Pc::dosbox:
-        return run_command(drive, log,
-                           dosbox_command(drive, command_line, request.time_limit_seconds),
-                           deadline) == 0;
-    case Pc::freedos:
-        return run_command(drive, log, freedos_command(drive, command_line, request), deadline) ==
-               0;
-    case Pc::dosbox_x:
-        break;
-    }
-    const auto command = dosbox_x_command(drive, command_line, request.time_limit_seconds);
+    const auto command = runner_of(request.pc).command(drive, command_line, request);
     int status = run_command(drive, log, command, deadline);
-    while (status == emulator_crashed && reruns < request.reruns_after_emulator_crash) {
+    while (request.pc == Pc::dosbox_x && status == emulator_crashed &&
+           reruns < request.reruns_after_emulator_crash) {
         ++reruns;
         const fs::path crashed_log = log.parent_path() / "crashed.log";
         fs::rename(log, crashed_log);
@@ -193,37 +231,11 @@ std::map<std::string, std::string> files_left(const fs::path& drive) {
 } // namespace
 
 const char* pc_name(Pc emulator) {
-    switch (emulator) {
-    case Pc::dosbox:
-        return "DOSBox";
-    case Pc::dosbox_x:
-        return "DOSBoxX";
-    case Pc::freedos:
-        return "FreeDOS";
-    }
-    return "?";
+    return runner_of(emulator).name;
 }
 
 std::string pc_missing(Pc emulator) {
-    if (emulator != Pc::freedos) {
-        return {};
-    }
-    // The runner knows where the floppy is; it says what is missing in one line.
-    FILE* check = popen((std::string(RUN_FREEDOS_PATH) + " --check 2>&1").c_str(), "r");
-    if (check == nullptr) {
-        return "cannot run " + std::string(RUN_FREEDOS_PATH);
-    }
-    std::string missing;
-    char buffer[256];
-    while (std::fgets(buffer, sizeof buffer, check) != nullptr) {
-        missing += buffer;
-    }
-    const int status = pclose(check);
-    if (status == 0) {
-        return {};
-    }
-    missing.erase(missing.find_last_not_of('\n') + 1);
-    return missing.empty() ? "the FreeDOS runner's check failed" : missing;
+    return runner_of(emulator).missing();
 }
 
 PcOutcome run_on_pc(const PcRequest& request, const std::string& program) {
@@ -238,8 +250,9 @@ PcOutcome run_on_pc(const PcRequest& request, const std::string& program) {
         return outcome;
     }
     ScratchFolder folder;
-    // The DOSBoxes mount the folder itself; FreeDOS gets a folder of DOS files only.
-    const fs::path drive = request.pc == Pc::freedos ? folder.path / "drive" : folder.path;
+    // The DOSBoxes mount the folder itself; a floppy gets a folder of DOS files only.
+    const fs::path drive =
+        runner_of(request.pc).boots_a_floppy ? folder.path / "drive" : folder.path;
     fs::create_directories(drive);
     fs::copy_file(program.empty() ? PENDULIX_COM_PATH : program, drive / "PENDULIX.COM");
     fs::copy_file(TEST_DRIVER_COM_PATH, drive / "TESTDRV.COM");

@@ -15,6 +15,7 @@
 // FreeDOS kernel and shell on QEMU's PC (SeaBIOS, 8254, 8259, MC146818), run through
 // tests/freedos/run-freedos under icount, so that its counts repeat exactly.
 enum class Pc { dosbox, dosbox_x, freedos };
+inline constexpr Pc all_pcs[] = {Pc::dosbox, Pc::dosbox_x, Pc::freedos};
 
 // A name for test names and messages: "DOSBox", "DOSBoxX" or "FreeDOS".
 const char* pc_name(Pc emulator);
