@@ -162,14 +162,21 @@ function stopWatching(current) {
 }
 
 // The emulator runs in a worker; a crash inside its own code (a WebAssembly trap, which
-// DOSBox-X meets now and then) reaches the page only as an "error" message of the worker,
-// after which it does nothing more. The watchdog also catches a worker that dies silently:
-// its counters stop moving.
+// DOSBox-X meets now and then) leaves the worker doing nothing more, and reaches the page
+// only as the worker's uncaught error, which the browser passes on to the page's window
+// (see onWindowError; the package drops it). The watchdog also catches a worker that
+// dies without a word: its counters stop moving.
 function watchEmulator(current) {
     let lastProgress = Date.now();
+    let lastTick = Date.now();
     let lastCounters = "";
     let asking = false;
     current.watchTimer = setInterval(() => {
+        // A browser slows the timers of a page in the background: after a late tick the
+        // emulator gets a fresh period to show its progress.
+        if (Date.now() - lastTick > 3 * WATCH_INTERVAL_MS)
+            lastProgress = Date.now();
+        lastTick = Date.now();
         if (Date.now() - lastProgress > STALL_LIMIT_MS) {
             fail(current, `The emulator stopped: it made no progress for ${STALL_LIMIT_MS / 1000} s.`);
             return;
@@ -188,6 +195,18 @@ function watchEmulator(current) {
             .catch(() => {})
             .finally(() => { asking = false; });
     }, WATCH_INTERVAL_MS);
+}
+
+// An uncaught error during a run: a WebAssembly RuntimeError, in the worker or here, is
+// the emulator crashing in its own code.
+function onWindowError(event) {
+    const current = run;
+    if (current === null || current.over)
+        return;
+    const trap = typeof WebAssembly === "object" && event.error instanceof WebAssembly.RuntimeError;
+    if (trap || /RuntimeError/.test(event.message))
+        fail(current, `The emulator (${report.PCS[current.settings.pc].name}) crashed in its ` +
+                          `own code: ${String(event.message).replace(/^Uncaught /, "")}`);
 }
 
 function onEmulatorMessage(current, type, args) {
@@ -283,8 +302,13 @@ async function startRun(tail, pc, cycles) {
     });
     ci.events().onStdout((text) => {
         current.console = (current.console + text).slice(-4096);
-        if (!current.finishing && !current.over && report.consoleShowsEnd(current.console))
+        if (current.finishing || current.over)
+            return;
+        if (report.consoleShowsEnd(current.console))
             finish(current);
+        else if (report.consoleAwaitsKey(current.console))
+            element("message").textContent =
+                "The program waits for a key: click the screen and press one.";
     });
     watchEmulator(current);
     element("message").textContent =
@@ -339,6 +363,7 @@ function start() {
         startRun(last.settings.tail, last.settings.pc, String(last.settings.cycles));
     });
     takeKeys();
+    window.addEventListener("error", onWindowError);
     setState("ready", "");
     if (query.get("autostart") === "1")
         startRun(query.get("tail"), query.get("pc"), query.get("cycles"));

@@ -67,21 +67,35 @@ const SCREEN_FILE = "SCREEN.TXT";
 
 // The configuration of the emulated PC: the settings the end-to-end runner gives both
 // emulators (tests/dosbox-x/run-dos.js, baseConf: fixed cycles, the normal core, no
-// sound), and a start-up batch that runs the program with the tail as typed at the DOS
-// prompt, saves the screen it leaves (SCRNDUMP.COM) and says so on the console. The batch
-// is quiet (@echo off), so that no prompt line lands on the screen before it is saved; a
-// "%" is doubled, since in a batch file it would start a variable.
+// sound), and a start-up batch that clears the screen, runs the program with the tail as
+// typed at the DOS prompt, saves the screen it leaves (SCRNDUMP.COM) and says so on the
+// console. The batch is quiet (@echo off), so that no prompt line lands on the screen
+// before it is saved; a "%" is doubled, since in a batch file it would start a variable.
 function dosboxConf(settings) {
     const command = settings.tail === "" ? "PENDULIX" : `PENDULIX ${settings.tail}`;
     return [
         "[cpu]", "core=normal", `cycles=fixed ${settings.cycles}`, "[mixer]", "nosound=true",
-        "[speaker]", "pcspeaker=false", "[autoexec]", "@echo off", "mount c .", "c:",
+        "[speaker]", "pcspeaker=false", "[autoexec]", "@echo off", "mount c .", "c:", "cls",
         command.replace(/%/g, "%%"), "SCRNDUMP", `echo ${END_LINE}`
     ].join("\n") + "\n";
 }
 
+// The console output without its ANSI control sequences (the screen clearing of "cls",
+// colours), which may stand at the start of a line.
+function plainConsole(text) { return text.replace(/\x1b\[[0-9;]*[A-Za-z]/g, ""); }
+
 // True once the console output shows the end line on a line of its own.
-function consoleShowsEnd(text) { return new RegExp(`(^|[\\r\\n])${END_LINE}[\\r\\n]`).test(text); }
+function consoleShowsEnd(text) {
+    return new RegExp(`(^|[\\r\\n])${END_LINE}[\\r\\n]`).test(plainConsole(text));
+}
+
+// True once the console shows the report of a run-time error: the program then shows
+// "Hit any key to return to system" and waits for a key (the page runs it with the console
+// as input and output). The prompt itself reaches the console output only with the line
+// end that follows the key, so the report's first line is what tells.
+function consoleAwaitsKey(text) {
+    return /in module PENDULIX at address [0-9A-F]{4}:[0-9A-F]{4}\r?\n/.test(plainConsole(text));
+}
 
 // Code page 437, the PC's character set, for the bytes of the screen: 00h shows as a blank.
 const CODE_PAGE_437 = " ☺☻♥♦♣♠•◘○◙♂♀♪♫☼►◄↕‼¶§▬↨↑↓→←∟↔▲▼" +
@@ -230,6 +244,7 @@ exports.SCREEN_FILE = SCREEN_FILE;
 exports.checkSettings = checkSettings;
 exports.dosboxConf = dosboxConf;
 exports.consoleShowsEnd = consoleShowsEnd;
+exports.consoleAwaitsKey = consoleAwaitsKey;
 exports.readScreenDump = readScreenDump;
 exports.readReport = readReport;
 exports.explainReport = explainReport;

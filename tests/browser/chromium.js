@@ -230,12 +230,13 @@ class Page {
         fs.writeFileSync(file, Buffer.from(shot.data, "base64"));
     }
 
-    // Runs `expression` inside the page's first worker (the emulator's).
+    // Runs `expression` inside the page's latest worker (the emulator's: the page starts
+    // one for each run).
     async evaluateInWorker(expression) {
         if (this.workers.length === 0)
             throw new Error("the page has no worker");
-        const result =
-            await this.browser.send("Runtime.evaluate", {expression}, this.workers[0]);
+        const result = await this.browser.send("Runtime.evaluate", {expression},
+                                               this.workers[this.workers.length - 1]);
         if (result.exceptionDetails)
             throw new Error(`in the worker: ${result.exceptionDetails.text}`);
     }
