@@ -26,13 +26,43 @@ const FINISH_LIMIT_MS = 15000;
 // KeyboardEvent.code of the visitor's key.
 const KEY_CODES = (() => {
     const codes = {
-        Space : 32, Quote : 39, Comma : 44, Minus : 45, Period : 46, Slash : 47,
-        Semicolon : 59, Equal : 61, BracketLeft : 91, Backslash : 92, BracketRight : 93,
-        Backquote : 96, Escape : 256, Enter : 257, Tab : 258, Backspace : 259, Insert : 260,
-        Delete : 261, ArrowRight : 262, ArrowLeft : 263, ArrowDown : 264, ArrowUp : 265,
-        PageUp : 266, PageDown : 267, Home : 268, End : 269, CapsLock : 280,
-        ScrollLock : 281, NumLock : 282, Pause : 284, NumpadEnter : 335, ShiftLeft : 340,
-        ControlLeft : 341, AltLeft : 342, ShiftRight : 344, ControlRight : 345, AltRight : 346
+        Space : 32,
+        Quote : 39,
+        Comma : 44,
+        Minus : 45,
+        Period : 46,
+        Slash : 47,
+        Semicolon : 59,
+        Equal : 61,
+        BracketLeft : 91,
+        Backslash : 92,
+        BracketRight : 93,
+        Backquote : 96,
+        Escape : 256,
+        Enter : 257,
+        Tab : 258,
+        Backspace : 259,
+        Insert : 260,
+        Delete : 261,
+        ArrowRight : 262,
+        ArrowLeft : 263,
+        ArrowDown : 264,
+        ArrowUp : 265,
+        PageUp : 266,
+        PageDown : 267,
+        Home : 268,
+        End : 269,
+        CapsLock : 280,
+        ScrollLock : 281,
+        NumLock : 282,
+        Pause : 284,
+        NumpadEnter : 335,
+        ShiftLeft : 340,
+        ControlLeft : 341,
+        AltLeft : 342,
+        ShiftRight : 344,
+        ControlRight : 345,
+        AltRight : 346
     };
     for (let i = 0; i < 26; i++)
         codes[`Key${String.fromCharCode(65 + i)}`] = 65 + i;
@@ -82,6 +112,11 @@ function drawFrame(current, rgb, rgba) {
     const height = current.ci.height();
     if (!width || !height || (!rgb && !rgba))
         return;
+    // The screen shows from its first frame on, never as an empty canvas.
+    if (element("live").hidden) {
+        element("live").hidden = false;
+        canvas.focus();
+    }
     if (canvas.width !== width || canvas.height !== height) {
         canvas.width = width;
         canvas.height = height;
@@ -178,7 +213,8 @@ function watchEmulator(current) {
             lastProgress = Date.now();
         lastTick = Date.now();
         if (Date.now() - lastProgress > STALL_LIMIT_MS) {
-            fail(current, `The emulator stopped: it made no progress for ${STALL_LIMIT_MS / 1000} s.`);
+            fail(current,
+                 `The emulator stopped: it made no progress for ${STALL_LIMIT_MS / 1000} s.`);
             return;
         }
         if (asking || !current.ci)
@@ -253,8 +289,10 @@ async function startEmulator(current) {
     const [program, dump] =
         await Promise.all([ fetchBytes("PENDULIX.COM"), fetchBytes("SCRNDUMP.COM") ]);
     const init = [
-        {dosboxConf : report.dosboxConf(current.settings),
-         jsdosConf : {version : emulators.version.split(" ")[0]}},
+        {
+            dosboxConf : report.dosboxConf(current.settings),
+            jsdosConf : {version : emulators.version.split(" ")[0]}
+        },
         {path : "PENDULIX.COM", contents : program}, {path : "SCRNDUMP.COM", contents : dump}
     ];
     const start =
@@ -275,7 +313,7 @@ async function startRun(tail, pc, cycles) {
     const current = {settings : checked.settings, ci : null, console : "", over : false};
     run = current;
     const pcName = report.PCS[current.settings.pc].name;
-    element("live").hidden = false;
+    element("live").hidden = true;
     setState("running",
              `Loading ${pcName} (${report.PCS[current.settings.pc].download}) and starting it...`);
     current.startTimer = setTimeout(() => fail(current, `${pcName} did not start within ` +
@@ -313,7 +351,6 @@ async function startRun(tail, pc, cycles) {
     watchEmulator(current);
     element("message").textContent =
         `PENDULIX ${current.settings.tail} runs on ${pcName}. Click the screen to type into it.`;
-    element("screen").focus();
 }
 
 function stopRun() {
@@ -323,6 +360,7 @@ function stopRun() {
     current.over = true;
     stopWatching(current);
     endEmulator(current);
+    element("live").hidden = true;
     setState("ready", "Stopped.");
 }
 

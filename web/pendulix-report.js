@@ -25,8 +25,7 @@ const PCS = {
 // redirection. Other control characters and anything outside ASCII cannot be typed at the
 // emulated keyboard; they would reach the program as other bytes.
 const REFUSED_CHARACTERS = [
-    {pattern : /\r/, what : "a carriage return (CR)"},
-    {pattern : /\n/, what : "a line feed (LF)"},
+    {pattern : /\r/, what : "a carriage return (CR)"}, {pattern : /\n/, what : "a line feed (LF)"},
     {pattern : /\0/, what : "a NUL character"},
     {pattern : /[<>|]/, what : "<, > or |, which the DOS shell takes as redirection"},
     {pattern : /[^\x20-\x7E]/, what : "a character outside printable ASCII"}
@@ -44,8 +43,10 @@ function checkSettings(tail, pc, cycles) {
         };
     for (const refused of REFUSED_CHARACTERS) {
         if (refused.pattern.test(tail))
-            return {refusal : `The command line holds ${refused.what}; a DOS command line ` +
-                                  "cannot pass it to the program."};
+            return {
+                refusal : `The command line holds ${refused.what}; a DOS command line ` +
+                              "cannot pass it to the program."
+            };
     }
     pc = pc === null || pc === undefined ? "dosbox" : String(pc);
     if (!Object.prototype.hasOwnProperty.call(PCS, pc))
@@ -73,11 +74,12 @@ const SCREEN_FILE = "SCREEN.TXT";
 // before it is saved; a "%" is doubled, since in a batch file it would start a variable.
 function dosboxConf(settings) {
     const command = settings.tail === "" ? "PENDULIX" : `PENDULIX ${settings.tail}`;
-    return [
+    const lines = [
         "[cpu]", "core=normal", `cycles=fixed ${settings.cycles}`, "[mixer]", "nosound=true",
         "[speaker]", "pcspeaker=false", "[autoexec]", "@echo off", "mount c .", "c:", "cls",
-        command.replace(/%/g, "%%"), "SCRNDUMP", `echo ${END_LINE}`
-    ].join("\n") + "\n";
+        command.replace(/%/g, "%%"), "SCRNDUMP", `echo ${END_LINE}`, ""
+    ];
+    return lines.join("\n");
 }
 
 // The console output without its ANSI control sequences (the screen clearing of "cls",
@@ -200,8 +202,10 @@ const TICK_SLACK = 1;
 function explainReport(report) {
     if (report.error !== null) {
         const meaning = ERROR_MEANINGS[report.error] || "The program ended before it measured.";
-        return [`Pendulix ended with the run-time error "${report.error}": nothing was measured.`,
-                meaning];
+        return [
+            `Pendulix ended with the run-time error "${report.error}": nothing was measured.`,
+            meaning
+        ];
     }
     if (!report.complete)
         return null;
@@ -231,7 +235,7 @@ function explainReport(report) {
     const rtc = of("rtc");
     timing += rtc.count > 0 ? ` RTC periodic interrupt on: ${rtc.rate} a second through 70h.`
                             : " RTC periodic interrupt off: nothing enabled it (0 through 70h).";
-    return [changes, timing];
+    return [ changes, timing ];
 }
 
 exports.MAX_TAIL_LENGTH = MAX_TAIL_LENGTH;
@@ -248,5 +252,4 @@ exports.consoleAwaitsKey = consoleAwaitsKey;
 exports.readScreenDump = readScreenDump;
 exports.readReport = readReport;
 exports.explainReport = explainReport;
-})(typeof module === "object" && module.exports ? module.exports
-                                                : (window.pendulixReport = {}));
+})(typeof module === "object" && module.exports ? module.exports : (window.pendulixReport = {}));

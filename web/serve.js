@@ -167,4 +167,12 @@ async function main() {
 if (require.main === module)
     main();
 
-module.exports = {HOST, DEFAULT_PORT, parsePort, parseArguments, resolveRequest, startServer, pageUrl};
+module.exports = {
+    HOST,
+    DEFAULT_PORT,
+    parsePort,
+    parseArguments,
+    resolveRequest,
+    startServer,
+    pageUrl
+};

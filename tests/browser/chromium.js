@@ -92,8 +92,14 @@ class Browser {
             }, COMMAND_LIMIT_MS);
             this.pending.set(id, {
                 method,
-                resolve : (value) => { clearTimeout(timer); resolve(value); },
-                reject : (error) => { clearTimeout(timer); reject(error); }
+                resolve : (value) => {
+                    clearTimeout(timer);
+                    resolve(value);
+                },
+                reject : (error) => {
+                    clearTimeout(timer);
+                    reject(error);
+                }
             });
             this.socket.send(JSON.stringify(message));
         });
@@ -169,9 +175,8 @@ class Page {
     }
 
     async goto(url) {
-        const loaded = new Promise((resolve) => {
-            this.browser.on("Page.loadEventFired", resolve, this.sessionId);
-        });
+        const loaded = new Promise(
+            (resolve) => { this.browser.on("Page.loadEventFired", resolve, this.sessionId); });
         const result = await this.send("Page.navigate", {url});
         if (result.errorText)
             throw new Error(`loading ${url}: ${result.errorText}`);
@@ -182,8 +187,8 @@ class Page {
         const result = await this.send("Runtime.evaluate",
                                        {expression, returnByValue : true, awaitPromise : true});
         if (result.exceptionDetails)
-            throw new Error(`${expression}: ${result.exceptionDetails.exception?.description ??
-                                                result.exceptionDetails.text}`);
+            throw new Error(`${expression}: ${
+                result.exceptionDetails.exception?.description ?? result.exceptionDetails.text}`);
         return result.result.value;
     }
 
@@ -200,7 +205,7 @@ class Page {
 
     // A key pressed and let go on the keyboard, into the element that has the focus.
     async pressKey(code, key, keyCode) {
-        for (const type of [ "keyDown", "keyUp" ]) {
+        for (const type of ["keyDown", "keyUp"]) {
             await this.send("Input.dispatchKeyEvent",
                             {type, code, key, windowsVirtualKeyCode : keyCode});
             await sleep(100);
@@ -212,7 +217,7 @@ class Page {
             const r = document.querySelector(${JSON.stringify(selector)}).getBoundingClientRect();
             return {x: r.x + r.width / 2, y: r.y + r.height / 2};
         })()`);
-        for (const type of [ "mousePressed", "mouseReleased" ])
+        for (const type of ["mousePressed", "mouseReleased"])
             await this.send("Input.dispatchMouseEvent",
                             {type, x : box.x, y : box.y, button : "left", clickCount : 1});
     }
@@ -264,4 +269,8 @@ async function launchChromium(executable = DEFAULT_EXECUTABLE) {
     }
 }
 
-module.exports = {launchChromium, chromiumArguments, DEFAULT_EXECUTABLE};
+module.exports = {
+    launchChromium,
+    chromiumArguments,
+    DEFAULT_EXECUTABLE
+};

@@ -36,11 +36,15 @@ function check(condition, what) {
 }
 
 function parseArguments(argv) {
-    const options = {testCase : argv[0], web : null, sim : null, shots : null,
-                     chromium : DEFAULT_EXECUTABLE};
+    const options =
+        {testCase : argv[0], web : null, sim : null, shots : null, chromium : DEFAULT_EXECUTABLE};
     for (let i = 1; i < argv.length; i += 2) {
-        const key = {"--web" : "web", "--sim" : "sim", "--shots" : "shots",
-                     "--chromium" : "chromium"}[argv[i]];
+        const key = {
+            "--web" : "web",
+            "--sim" : "sim",
+            "--shots" : "shots",
+            "--chromium" : "chromium"
+        }[argv[i]];
         if (!key || i + 1 >= argv.length)
             throw new Error(`bad argument ${argv[i]}`);
         options[key] = argv[i + 1];
@@ -197,7 +201,8 @@ async function overflowKey(page, web, options) {
     await page.click("#screen");
     await page.pressKey("Space", " ", 32);
     await page.waitFor(`${STATE} !== 'running'`, RUN_LIMIT_MS, "the end after the key");
-    check(await page.evaluate(STATE) === "done", `state after the key: ${await page.evaluate(MESSAGE)}`);
+    check(await page.evaluate(STATE) === "done",
+          `state after the key: ${await page.evaluate(MESSAGE)}`);
     const screen = await page.evaluate(SCREEN_TEXT);
     check(/Overflow in module PENDULIX at address/.test(screen) &&
               /Hit any key to return to system/.test(screen),
@@ -207,7 +212,8 @@ async function overflowKey(page, web, options) {
     check(/run-time error "Overflow"/.test(meaning), `Overflow meaning: ${meaning}`);
 }
 
-const LONG = "5 " + "x".repeat(124);
+const LONG = "5 " +
+             "x".repeat(124);
 // Settings the page refuses before any emulator starts.
 const REFUSALS = [
     {name : "tail of 126 characters", parameters : {tail : LONG}, message : /126 characters/},
@@ -236,13 +242,14 @@ async function refusals(page, web) {
         const message = await page.evaluate(MESSAGE);
         check(state === "failed" && refusal.message.test(message),
               `${refusal.name}: state ${state}, message "${message}"`);
-        check(await emulatorRequests(page) === 0, `${refusal.name}: nothing of the emulator loaded`);
+        check(await emulatorRequests(page) === 0,
+              `${refusal.name}: nothing of the emulator loaded`);
         check(page.workers.length === 0, `${refusal.name}: no emulator started`);
     }
     // The largest tail and the slowest speed are taken; Stop ends the run.
     await page.goto(pageUrl(web) + query({tail : LONG.slice(1), cycles : "100", autostart : "1"}));
-    check(await page.evaluate(STATE) === "running", `125 characters at 100 cycles: ${
-                                                       await page.evaluate(MESSAGE)}`);
+    check(await page.evaluate(STATE) === "running",
+          `125 characters at 100 cycles: ${await page.evaluate(MESSAGE)}`);
     await page.click("#stop");
     await page.waitFor(`${STATE} === 'ready'`, 5000, "the stop");
 }
@@ -254,6 +261,12 @@ async function expectFailure(page, pattern, what) {
     check(state === "failed" && pattern.test(message), `${what}: state ${state}, "${message}"`);
     check(await page.evaluate("!document.getElementById('run-again').hidden"),
           `${what}: the Run again button`);
+}
+
+// The emulator never drew: no canvas is shown.
+async function expectNoScreen(page, what) {
+    check(await page.evaluate("document.getElementById('live').hidden"),
+          `${what}: no empty screen`);
 }
 
 // The copy of the page without the DOSBox backend's WebAssembly.
@@ -271,6 +284,7 @@ async function failures_(page, web, options, browser) {
     try {
         await page.goto(pageUrl(partial) + query({autostart : "1"}));
         await expectFailure(page, /DOSBox could not be loaded: .*wdosbox\.wasm/, "missing file");
+        await expectNoScreen(page, "missing file");
     } finally {
         partial.close();
         fs.rmSync(copy, {recursive : true, force : true});
@@ -280,6 +294,7 @@ async function failures_(page, web, options, browser) {
     await noWasm.beforeEachDocument("delete globalThis.WebAssembly;");
     await noWasm.goto(pageUrl(web) + query({autostart : "1"}));
     await expectFailure(noWasm, /no WebAssembly/, "no WebAssembly");
+    await expectNoScreen(noWasm, "no WebAssembly");
 
     // A trap inside the emulator's worker, as DOSBox-X now and then meets one: the error
     // comes out of the worker as an uncaught WebAssembly.RuntimeError.
@@ -330,7 +345,8 @@ async function main() {
         await browser.close();
         server.close();
     }
-    process.stdout.write(`${options.testCase}: ${failures === 0 ? "passed" : `${failures} failed`}\n`);
+    process.stdout.write(
+        `${options.testCase}: ${failures === 0 ? "passed" : `${failures} failed`}\n`);
     process.exit(failures === 0 ? 0 : 1);
 }
 
