@@ -2,6 +2,7 @@
 // the counts agree with each other and with the machine's rates, every rate matches its
 // count, and the report lands where it belongs on every kind of screen and output.
 
+#include "driver/fill_pattern.h"
 #include "pc_cases.h"
 #include "pc_run.h"
 #include "report_text.h"
@@ -35,6 +36,8 @@ struct RunCase {
     // 1024 Hz interrupt meets the file writes of a redirected run, so there such a case
     // runs without the periodic interrupt.
     bool without_periodic_interrupt_on_dosbox_x;
+    // The display page the driver shows before the child (option P in `driver_options`).
+    int display_page = 0;
 };
 
 void PrintTo(const RunCase& c, std::ostream* out) {
@@ -202,6 +205,19 @@ void check_screen(const DriverResult& result, int columns, const Counts& counts)
     EXPECT_EQ(result.after.cursor_column, 1);
 }
 
+// Display page 0, when the driver showed another page: still the pattern the driver
+// filled it with, since the program writes only to the page shown.
+void expect_page_zero_untouched(const DriverResult& result) {
+    ASSERT_EQ(result.page_zero_rows.size(), static_cast<size_t>(result.after.rows));
+    for (int row = 1; row <= result.after.rows; ++row) {
+        std::string pattern;
+        for (int column = 1; column <= result.after.columns; ++column) {
+            pattern += fill_pattern_character(row, column);
+        }
+        EXPECT_EQ(result.page_zero_rows[row - 1], pattern) << "page 0, row " << row;
+    }
+}
+
 class FiveSecondRun : public PcCaseTest<RunCase> {};
 
 TEST_P(FiveSecondRun, CountsAgreeAndTheReportIsWhereItBelongs) {
@@ -223,6 +239,9 @@ TEST_P(FiveSecondRun, CountsAgreeAndTheReportIsWhereItBelongs) {
     } else {
         check_screen(result, c.columns, counts);
     }
+    if (c.display_page != 0) {
+        expect_page_zero_untouched(result);
+    }
 }
 
 const RunCase run_cases[] = {
@@ -231,6 +250,10 @@ const RunCase run_cases[] = {
     {"Redirected", "FO", "", Output::redirected, 80, 25, true, true},
     {"FortyColumns", "WF", "", Output::screen, 40, 25, true, false},
     {"FiftyRows", "LF", "", Output::screen, 80, 50, true, false},
+    // Another display page shown at start (the DOS prompt works on any): the program
+    // writes, places the cursor and clears on that page.
+    {"DisplayPageOne", "P1F", "", Output::screen, 80, 25, true, false, 1},
+    {"FortyColumnsOnDisplayPageThree", "WP3F", "", Output::screen, 40, 25, true, false, 3},
 };
 
 INSTANTIATE_TEST_SUITE_P(RtcOn, FiveSecondRun, on_each_pc(run_cases), pc_case_name<RunCase>);

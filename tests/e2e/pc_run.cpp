@@ -66,7 +66,7 @@ std::vector<std::string> freedos_command(const fs::path& drive, const std::strin
                                       "--helpers",
                                       FREEDOS_HELPERS_PATH,
                                       "--shift",
-                                      "8",
+                                      std::to_string(request.freedos_shift),
                                       "--timeout",
                                       std::to_string(request.time_limit_seconds)};
     if (!request.start_time.empty()) {
@@ -223,8 +223,9 @@ std::string pc_missing(Pc emulator) {
 
 PcOutcome run_on_pc(const PcRequest& request, const std::string& program) {
     PcOutcome outcome;
-    if (request.pc != Pc::freedos && (!request.keys.empty() || !request.start_time.empty())) {
-        outcome.dosbox_log = "keys and a start time can only be asked of FreeDOS";
+    if (request.pc != Pc::freedos &&
+        (!request.keys.empty() || !request.start_time.empty() || request.freedos_shift != 8)) {
+        outcome.dosbox_log = "keys, a start time and a speed can only be asked of FreeDOS";
         return outcome;
     }
     if (request.pc != Pc::dosbox_x && !request.processor.empty()) {

@@ -49,6 +49,9 @@ struct PcRequest {
     // real-time clock starts at (empty: 12:00:00), a few seconds after which DOS starts.
     std::vector<KeyPress> keys = {};
     std::string start_time = {};
+    // FreeDOS only: the emulated speed as QEMU's icount shift, 2^S ns an instruction (8:
+    // about 3.9 million instructions a second; 10: about 1 million).
+    int freedos_shift = 8;
     // DOSBox-X only: the processor it emulates, as its cputype setting ("8086", "286");
     // empty for its default, an 80386 or later.
     std::string processor = {};
@@ -78,7 +81,7 @@ struct PcOutcome {
 // Makes a fresh folder, copies `program` (as PENDULIX.COM; the build's when empty),
 // TESTDRV.COM and the request's files into it, runs the requested emulator headless (no
 // window, no sound, HOME pointed at the folder; a fixed 3000 cycles on the DOSBoxes,
-// icount shift 8, about 3.9 million instructions a second, on FreeDOS), collects the
+// the request's icount shift on FreeDOS), collects the
 // files the run wrote and removes the folder again.
 //
 // A DOSBox-X run whose emulator crashed inside its own code (a WebAssembly runtime error)
