@@ -235,7 +235,7 @@ async function emulatorRequests(page) {
         .map((entry) => entry.name).filter((name) => /wdosbox|\\.COM$/.test(name)).length`);
 }
 
-async function refusals(page, web) {
+async function refusals(page, web, options, browser) {
     for (const refusal of REFUSALS) {
         await page.goto(pageUrl(web) + query({...refusal.parameters, autostart : "1"}));
         const state = await page.evaluate(STATE);
@@ -252,6 +252,28 @@ async function refusals(page, web) {
           `125 characters at 100 cycles: ${await page.evaluate(MESSAGE)}`);
     await page.click("#stop");
     await page.waitFor(`${STATE} === 'ready'`, 5000, "the stop");
+    await dosboxXBuilds(page, web, options, browser);
+}
+
+// Which DOSBox-X the page loads: the JSPI build where the browser has JSPI (Chromium does),
+// the asyncify build where it has not.
+async function dosboxXBuilds(page, web, options, browser) {
+    const cases = [
+        {what : "with JSPI", setup : "", loads : "wdosbox-x-jspi.wasm"},
+        {what : "without JSPI", setup : "delete WebAssembly.Suspending;", loads : "wdosbox-x.wasm"}
+    ];
+    for (const c of cases) {
+        const tab = await browser.newPage();
+        await tab.beforeEachDocument(c.setup);
+        await tab.goto(pageUrl(web) + query({pc : "dosbox-x", autostart : "1"}));
+        await tab.waitFor(`performance.getEntriesByType('resource')
+            .some((entry) => entry.name.endsWith('.wasm'))`,
+                          RUN_LIMIT_MS, `the wasm ${c.what}`);
+        const loaded = await tab.evaluate(`performance.getEntriesByType('resource')
+            .map((entry) => entry.name.replace(/.*\\//, '')).filter((name) => name.endsWith('.wasm'))`);
+        check(loaded.length === 1 && loaded[0] === c.loads, `${c.what}: loaded ${loaded}`);
+        await tab.click("#stop");
+    }
 }
 
 async function expectFailure(page, pattern, what) {
