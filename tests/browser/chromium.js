@@ -235,6 +235,16 @@ class Page {
         fs.writeFileSync(file, Buffer.from(shot.data, "base64"));
     }
 
+    // Waits until the page has started more than `count` workers.
+    async waitForWorker(count, limitMs) {
+        const deadline = Date.now() + limitMs;
+        while (this.workers.length <= count) {
+            if (Date.now() > deadline)
+                throw new Error(`no new worker within ${limitMs / 1000} s`);
+            await sleep(50);
+        }
+    }
+
     // Runs `expression` inside the page's latest worker (the emulator's: the page starts
     // one for each run).
     async evaluateInWorker(expression) {

@@ -153,8 +153,8 @@ async function expectCountTable(page, counts, what) {
 
 // --- The groups ------------------------------------------------------------------------
 
-async function runToEnd(page, web, parameters) {
-    await page.goto(pageUrl(web) + query({...parameters, autostart : "1"}));
+async function runToEnd(page, server, parameters) {
+    await page.goto(pageUrl(server) + query({...parameters, autostart : "1"}));
     await page.waitFor(`${STATE} === 'done' || ${STATE} === 'failed'`, RUN_LIMIT_MS,
                        "the end of the run");
     check(await page.evaluate(STATE) === "done",
@@ -164,9 +164,9 @@ async function runToEnd(page, web, parameters) {
 
 // A whole run agrees with the simulated PC, the table reads the screen's counts, the
 // meaning is given and the saved report is the screen.
-async function agreementRun(page, web, options, parameters, shot) {
+async function agreementRun(page, server, options, parameters, shot) {
     const what = `${parameters.pc} "${parameters.tail}"`;
-    const screen = await runToEnd(page, web, parameters);
+    const screen = await runToEnd(page, server, parameters);
     const counts = expectAgreement(screen, simulatedScreen(options.sim, parameters.tail), what);
     await expectCountTable(page, counts, what);
     const meaning = await page.evaluate("document.getElementById('meaning').innerText");
@@ -180,20 +180,20 @@ async function agreementRun(page, web, options, parameters, shot) {
         await page.screenshot(path.join(options.shots, shot));
 }
 
-async function dosboxRun(page, web, options) {
-    await agreementRun(page, web, options, {tail : "", pc : "dosbox", cycles : "3000"},
+async function dosboxRun(page, server, options) {
+    await agreementRun(page, server, options, {tail : "", pc : "dosbox", cycles : "3000"},
                        "dosbox-run.png");
 }
 
-async function dosboxXBlanked(page, web, options) {
-    await agreementRun(page, web, options, {tail : "blank", pc : "dosbox-x", cycles : "3000"},
+async function dosboxXBlanked(page, server, options) {
+    await agreementRun(page, server, options, {tail : "blank", pc : "dosbox-x", cycles : "3000"},
                        "dosbox-x-blanked.png");
 }
 
 // The run-time error report waits for a key; the key pressed on the page's screen ends it.
-async function overflowKey(page, web, options) {
+async function overflowKey(page, server, options) {
     const tail = "4000000000";
-    await page.goto(pageUrl(web) + query({tail, pc : "dosbox", autostart : "1"}));
+    await page.goto(pageUrl(server) + query({tail, pc : "dosbox", autostart : "1"}));
     await page.waitFor(`/waits for a key/.test(${MESSAGE})`, RUN_LIMIT_MS, "the key prompt");
     // It goes on waiting until a key comes.
     await new Promise((resolve) => setTimeout(resolve, 1500));
@@ -235,9 +235,9 @@ async function emulatorRequests(page) {
         .map((entry) => entry.name).filter((name) => /wdosbox|\\.COM$/.test(name)).length`);
 }
 
-async function refusals(page, web, options, browser) {
+async function refusals(page, server, options, browser) {
     for (const refusal of REFUSALS) {
-        await page.goto(pageUrl(web) + query({...refusal.parameters, autostart : "1"}));
+        await page.goto(pageUrl(server) + query({...refusal.parameters, autostart : "1"}));
         const state = await page.evaluate(STATE);
         const message = await page.evaluate(MESSAGE);
         check(state === "failed" && refusal.message.test(message),
@@ -247,17 +247,18 @@ async function refusals(page, web, options, browser) {
         check(page.workers.length === 0, `${refusal.name}: no emulator started`);
     }
     // The largest tail and the slowest speed are taken; Stop ends the run.
-    await page.goto(pageUrl(web) + query({tail : LONG.slice(1), cycles : "100", autostart : "1"}));
+    await page.goto(pageUrl(server) +
+                    query({tail : LONG.slice(1), cycles : "100", autostart : "1"}));
     check(await page.evaluate(STATE) === "running",
           `125 characters at 100 cycles: ${await page.evaluate(MESSAGE)}`);
     await page.click("#stop");
     await page.waitFor(`${STATE} === 'ready'`, 5000, "the stop");
-    await dosboxXBuilds(page, web, options, browser);
+    await dosboxXBuilds(page, server, options, browser);
 }
 
 // Which DOSBox-X the page loads: the JSPI build where the browser has JSPI (Chromium does),
 // the asyncify build where it has not.
-async function dosboxXBuilds(page, web, options, browser) {
+async function dosboxXBuilds(page, server, options, browser) {
     const cases = [
         {what : "with JSPI", setup : "", loads : "wdosbox-x-jspi.wasm"},
         {what : "without JSPI", setup : "delete WebAssembly.Suspending;", loads : "wdosbox-x.wasm"}
@@ -265,7 +266,7 @@ async function dosboxXBuilds(page, web, options, browser) {
     for (const c of cases) {
         const tab = await browser.newPage();
         await tab.beforeEachDocument(c.setup);
-        await tab.goto(pageUrl(web) + query({pc : "dosbox-x", autostart : "1"}));
+        await tab.goto(pageUrl(server) + query({pc : "dosbox-x", autostart : "1"}));
         await tab.waitFor(`performance.getEntriesByType('resource')
             .some((entry) => entry.name.endsWith('.wasm'))`,
                           RUN_LIMIT_MS, `the wasm ${c.what}`);
@@ -300,7 +301,7 @@ function pageWithoutWasm(web) {
 
 // The emulator fails to load (a file missing, no WebAssembly) or crashes in its own code;
 // each ends as failed with the cause named and Run again offered.
-async function failures_(page, web, options, browser) {
+async function emulatorFailures(page, server, options, browser) {
     const copy = pageWithoutWasm(options.web);
     const partial = await startServer(copy, 0);
     try {
@@ -314,14 +315,16 @@ async function failures_(page, web, options, browser) {
 
     const noWasm = await browser.newPage();
     await noWasm.beforeEachDocument("delete globalThis.WebAssembly;");
-    await noWasm.goto(pageUrl(web) + query({autostart : "1"}));
+    await noWasm.goto(pageUrl(server) + query({autostart : "1"}));
     await expectFailure(noWasm, /no WebAssembly/, "no WebAssembly");
     await expectNoScreen(noWasm, "no WebAssembly");
 
     // A trap inside the emulator's worker, as DOSBox-X now and then meets one: the error
     // comes out of the worker as an uncaught WebAssembly.RuntimeError.
-    await page.goto(pageUrl(web) + query({tail : "60", autostart : "1"}));
+    let workers = page.workers.length;
+    await page.goto(pageUrl(server) + query({tail : "60", autostart : "1"}));
     await page.waitFor(`/runs on/.test(${MESSAGE})`, RUN_LIMIT_MS, "the start of the run");
+    await page.waitForWorker(workers, RUN_LIMIT_MS);
     await page.evaluateInWorker(
         "setTimeout(() => { throw new WebAssembly.RuntimeError('unreachable'); })");
     await expectFailure(page, /crashed in its own code: .*RuntimeError: unreachable/, "crash");
@@ -330,8 +333,10 @@ async function failures_(page, web, options, browser) {
     await page.click("#stop");
 
     // A worker that ends without a word: the page's watchdog sees it make no progress.
-    await page.goto(pageUrl(web) + query({tail : "60", autostart : "1"}));
+    workers = page.workers.length;
+    await page.goto(pageUrl(server) + query({tail : "60", autostart : "1"}));
     await page.waitFor(`/runs on/.test(${MESSAGE})`, RUN_LIMIT_MS, "the start of the run");
+    await page.waitForWorker(workers, RUN_LIMIT_MS);
     await page.evaluateInWorker("self.close()");
     await expectFailure(page, /stopped: it made no progress/, "silent end");
 }
@@ -341,7 +346,7 @@ const GROUPS = {
     "dosbox-x-blanked" : dosboxXBlanked,
     "overflow-key" : overflowKey,
     "refusals" : refusals,
-    "failures" : failures_
+    "failures" : emulatorFailures
 };
 
 async function main() {
