@@ -153,8 +153,16 @@ async function expectCountTable(page, counts, what) {
 
 // --- The groups ------------------------------------------------------------------------
 
+// A run from the page's address, or (without parameters) as a visitor starts one: the
+// form as the page comes (no tail, DOSBox, 3000 cycles) and the Run button.
 async function runToEnd(page, server, parameters) {
-    await page.goto(pageUrl(server) + query({...parameters, autostart : "1"}));
+    if (parameters) {
+        await page.goto(pageUrl(server) + query({...parameters, autostart : "1"}));
+    } else {
+        await page.goto(pageUrl(server));
+        check(await page.evaluate(STATE) === "ready", "the page is ready");
+        await page.click("#run");
+    }
     await page.waitFor(`${STATE} === 'done' || ${STATE} === 'failed'`, RUN_LIMIT_MS,
                        "the end of the run");
     check(await page.evaluate(STATE) === "done",
@@ -165,9 +173,10 @@ async function runToEnd(page, server, parameters) {
 // A whole run agrees with the simulated PC, the table reads the screen's counts, the
 // meaning is given and the saved report is the screen.
 async function agreementRun(page, server, options, parameters, shot) {
-    const what = `${parameters.pc} "${parameters.tail}"`;
+    const tail = parameters ? parameters.tail : "";
+    const what = parameters ? `${parameters.pc} "${tail}"` : "the form as it comes";
     const screen = await runToEnd(page, server, parameters);
-    const counts = expectAgreement(screen, simulatedScreen(options.sim, parameters.tail), what);
+    const counts = expectAgreement(screen, simulatedScreen(options.sim, tail), what);
     await expectCountTable(page, counts, what);
     const meaning = await page.evaluate("document.getElementById('meaning').innerText");
     check(/Every change of the DOS clock was seen/.test(meaning) &&
@@ -181,8 +190,10 @@ async function agreementRun(page, server, options, parameters, shot) {
 }
 
 async function dosboxRun(page, server, options) {
-    await agreementRun(page, server, options, {tail : "", pc : "dosbox", cycles : "3000"},
-                       "dosbox-run.png");
+    await agreementRun(page, server, options, null, "dosbox-run.png");
+    check(/^PENDULIX on DOSBox at 3000 cycles$/.test(
+              await page.evaluate("document.getElementById('run-summary').textContent")),
+          "the run's summary");
 }
 
 async function dosboxXBlanked(page, server, options) {
