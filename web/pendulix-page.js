@@ -107,6 +107,8 @@ async function fetchBytes(name) {
 // The frame the emulator drew, RGB or RGBA, onto the canvas at the emulator's size; the
 // canvas keeps the 4:3 shape of the PC's screen through its style.
 function drawFrame(current, rgb, rgba) {
+    if (current.over || current.finishing || !current.ci)
+        return;
     const canvas = element("screen");
     const width = current.ci.width();
     const height = current.ci.height();
@@ -167,7 +169,7 @@ function showResult(rows, settings) {
     }
     const pc = report.PCS[settings.pc].name;
     element("run-summary").textContent =
-        `PENDULIX ${settings.tail} on ${pc} at ${settings.cycles} cycles`.replace("  ", " ");
+        `${report.commandLine(settings.tail)} on ${pc} at ${settings.cycles} cycles`;
     const saved = new Blob([ text.replace(/\n/g, "\r\n") + "\r\n" ], {type : "text/plain"});
     element("save-report").href = URL.createObjectURL(saved);
     element("result").hidden = false;
@@ -358,8 +360,8 @@ async function startRun(tail, pc, cycles) {
                 "The program waits for a key: click the screen and press one.";
     });
     watchEmulator(current);
-    element("message").textContent =
-        `PENDULIX ${current.settings.tail} runs on ${pcName}. Click the screen to type into it.`;
+    element("message").textContent = `${report.commandLine(current.settings.tail)} runs on ` +
+                                     `${pcName}. Click the screen to type into it.`;
 }
 
 function stopRun() {

@@ -72,8 +72,11 @@ const SCREEN_FILE = "SCREEN.TXT";
 // typed at the DOS prompt, saves the screen it leaves (SCRNDUMP.COM) and says so on the
 // console. The batch is quiet (@echo off), so that no prompt line lands on the screen
 // before it is saved; a "%" is doubled, since in a batch file it would start a variable.
+// The command line as typed at the DOS prompt.
+function commandLine(tail) { return tail === "" ? "PENDULIX" : `PENDULIX ${tail}`; }
+
 function dosboxConf(settings) {
-    const command = settings.tail === "" ? "PENDULIX" : `PENDULIX ${settings.tail}`;
+    const command = commandLine(settings.tail);
     const lines = [
         "[cpu]", "core=normal", `cycles=fixed ${settings.cycles}`, "[mixer]", "nosound=true",
         "[speaker]", "pcspeaker=false", "[autoexec]", "@echo off", "mount c .", "c:", "cls",
@@ -246,6 +249,7 @@ exports.PCS = PCS;
 exports.END_LINE = END_LINE;
 exports.SCREEN_FILE = SCREEN_FILE;
 exports.checkSettings = checkSettings;
+exports.commandLine = commandLine;
 exports.dosboxConf = dosboxConf;
 exports.consoleShowsEnd = consoleShowsEnd;
 exports.consoleAwaitsKey = consoleAwaitsKey;
