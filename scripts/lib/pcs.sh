@@ -41,6 +41,7 @@ pcs_debian_packages=(
     "qemu-system-x86 /usr/bin/qemu-system-i386 freedos"
     "mtools /usr/bin/mcopy freedos"
     "socat /usr/bin/socat test"
+    "chromium /usr/bin/chromium test"
     "nodejs /usr/bin/node dosbox-x"
     "npm /usr/bin/npm dosbox-x"
 )
