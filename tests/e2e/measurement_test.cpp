@@ -35,6 +35,7 @@ struct RunCase {
     // 1024 Hz interrupt meets the file writes of a redirected run, so there such a case
     // runs without the periodic interrupt.
     bool without_periodic_interrupt_on_dosbox_x;
+    NotOn not_on = {};
 };
 
 void PrintTo(const RunCase& c, std::ostream* out) {
@@ -225,12 +226,13 @@ TEST_P(FiveSecondRun, CountsAgreeAndTheReportIsWhereItBelongs) {
     }
 }
 
+// The screen modes are the BIOS's: on MS-DOS they are FreeDOS's PC's.
 const RunCase run_cases[] = {
     {"LiveLine", "F", "", Output::screen, 80, 25, true, false},
-    {"Blanked", "F", " Blanked", Output::screen, 80, 25, true, false},
+    {"Blanked", "F", " Blanked", Output::screen, 80, 25, true, false, {nullptr, same_pc_as_freedos}},
     {"Redirected", "FO", "", Output::redirected, 80, 25, true, true},
-    {"FortyColumns", "WF", "", Output::screen, 40, 25, true, false},
-    {"FiftyRows", "LF", "", Output::screen, 80, 50, true, false},
+    {"FortyColumns", "WF", "", Output::screen, 40, 25, true, false, {nullptr, same_pc_as_freedos}},
+    {"FiftyRows", "LF", "", Output::screen, 80, 50, true, false, {nullptr, same_pc_as_freedos}},
 };
 
 INSTANTIATE_TEST_SUITE_P(RtcOn, FiveSecondRun, on_each_pc(run_cases), pc_case_name<RunCase>);
@@ -246,6 +248,7 @@ struct ShellCase {
     // start-up is a batch that must go on after it.
     const char* batch_file;
     ShellOutput output;
+    NotOn not_on = {};
 };
 
 void PrintTo(const ShellCase& c, std::ostream* out) {
@@ -295,13 +298,17 @@ TEST_P(FromTheShell, RunsAsFromThePrompt) {
     }
 }
 
+// What the shell does with a batch file and a redirection is the kernel's and the shell's:
+// on Bochs they are FreeDOS's.
 const ShellCase shell_cases[] = {
-    {"BatchFile", "CALL RUNCASE", "@ECHO OFF\r\nTESTDRV RF:\r\n", ShellOutput::screen},
+    {"BatchFile", "CALL RUNCASE", "@ECHO OFF\r\nTESTDRV RF:\r\n", ShellOutput::screen,
+     {same_kernel_as_freedos}},
     {"TwiceInOneSession", "CALL RUNCASE",
      "@ECHO OFF\r\nTESTDRV RF:\r\nCOPY RESULT.TXT FIRST.TXT > NUL\r\nTESTDRV RF:\r\n",
-     ShellOutput::screen},
-    {"RedirectedToFile", "TESTDRV F: > OUT.TXT", nullptr, ShellOutput::file},
-    {"RedirectedToNul", "TESTDRV F: > NUL", nullptr, ShellOutput::nul},
+     ShellOutput::screen, {same_kernel_as_freedos}},
+    {"RedirectedToFile", "TESTDRV F: > OUT.TXT", nullptr, ShellOutput::file,
+     {same_kernel_as_freedos}},
+    {"RedirectedToNul", "TESTDRV F: > NUL", nullptr, ShellOutput::nul, {same_kernel_as_freedos}},
 };
 
 INSTANTIATE_TEST_SUITE_P(Shell, FromTheShell, on_each_pc(shell_cases), pc_case_name<ShellCase>);
