@@ -40,23 +40,26 @@ TEST_P(BreakKeys, DoNotEndARun) {
     EXPECT_GE(result.child_ticks, static_cast<long>(seconds * ticks_per_second) - 1);
 }
 
-// With nothing on LPT1 or COM1, MS-DOS waits out the BIOS time-outs on every write to PRN
-// or AUX; a break into those it shows as into NUL, which it checks the same way.
-constexpr const char* slow_device_on_msdos =
-    "MS-DOS waits out the BIOS printer and serial time-outs with nothing attached; the "
-    "break into NUL shows its break checking on a device";
+// QEMU's PC here has no serial port: MS-DOS 4.00 never got past the first write to AUX
+// then (a run waited out a 120-second limit), where FreeDOS goes on.
+constexpr const char* no_serial_port_for_msdos =
+    "with no serial port MS-DOS 4.00 does not get past the first write to AUX";
+
+// The keys-and-clock test presses both keys on MS-DOS's console in one run.
+constexpr const char* console_in_the_keys_test =
+    "the keys-and-clock test presses Ctrl-Break and Ctrl-C on MS-DOS's console in one run";
 
 const BreakCase break_cases[] = {
-    {"CtrlCIntoPrn", " > PRN", "ctrl-c", {no_keys_in_bochs, slow_device_on_msdos}},
-    {"CtrlBreakIntoPrn", " > PRN", "ctrl-pause", {no_keys_in_bochs, slow_device_on_msdos}},
-    {"CtrlCIntoAux", " > AUX", "ctrl-c", {no_keys_in_bochs, slow_device_on_msdos}},
-    {"CtrlBreakIntoAux", " > AUX", "ctrl-pause", {no_keys_in_bochs, slow_device_on_msdos}},
+    {"CtrlCIntoPrn", " > PRN", "ctrl-c"},
+    {"CtrlBreakIntoPrn", " > PRN", "ctrl-pause"},
+    {"CtrlCIntoAux", " > AUX", "ctrl-c", {no_keys_in_bochs, no_serial_port_for_msdos}},
+    {"CtrlBreakIntoAux", " > AUX", "ctrl-pause", {no_keys_in_bochs, no_serial_port_for_msdos}},
     {"CtrlCIntoNul", " > NUL", "ctrl-c"},
     {"CtrlBreakIntoNul", " > NUL", "ctrl-pause"},
     {"CtrlCIntoAFile", " > OUT.TXT", "ctrl-c"},
     {"CtrlBreakIntoAFile", " > OUT.TXT", "ctrl-pause"},
-    {"CtrlCOnTheConsole", "", "ctrl-c"},
-    {"CtrlBreakOnTheConsole", "", "ctrl-pause"},
+    {"CtrlCOnTheConsole", "", "ctrl-c", {no_keys_in_bochs, console_in_the_keys_test}},
+    {"CtrlBreakOnTheConsole", "", "ctrl-pause", {no_keys_in_bochs, console_in_the_keys_test}},
 };
 
 INSTANTIATE_TEST_SUITE_P(Outputs, BreakKeys, on_each_booted_pc(break_cases),
