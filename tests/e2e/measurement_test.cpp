@@ -229,7 +229,15 @@ TEST_P(FiveSecondRun, CountsAgreeAndTheReportIsWhereItBelongs) {
 // The screen modes are the BIOS's: on MS-DOS they are FreeDOS's PC's.
 const RunCase run_cases[] = {
     {"LiveLine", "F", "", Output::screen, 80, 25, true, false},
-    {"Blanked", "F", " Blanked", Output::screen, 80, 25, true, false, {nullptr, same_pc_as_freedos}},
+    {"Blanked",
+     "F",
+     " Blanked",
+     Output::screen,
+     80,
+     25,
+     true,
+     false,
+     {nullptr, same_pc_as_freedos}},
     {"Redirected", "FO", "", Output::redirected, 80, 25, true, true},
     {"FortyColumns", "WF", "", Output::screen, 40, 25, true, false, {nullptr, same_pc_as_freedos}},
     {"FiftyRows", "LF", "", Output::screen, 80, 50, true, false, {nullptr, same_pc_as_freedos}},
@@ -301,12 +309,20 @@ TEST_P(FromTheShell, RunsAsFromThePrompt) {
 // What the shell does with a batch file and a redirection is the kernel's and the shell's:
 // on Bochs they are FreeDOS's.
 const ShellCase shell_cases[] = {
-    {"BatchFile", "CALL RUNCASE", "@ECHO OFF\r\nTESTDRV RF:\r\n", ShellOutput::screen,
+    {"BatchFile",
+     "CALL RUNCASE",
+     "@ECHO OFF\r\nTESTDRV RF:\r\n",
+     ShellOutput::screen,
      {same_kernel_as_freedos}},
-    {"TwiceInOneSession", "CALL RUNCASE",
+    {"TwiceInOneSession",
+     "CALL RUNCASE",
      "@ECHO OFF\r\nTESTDRV RF:\r\nCOPY RESULT.TXT FIRST.TXT > NUL\r\nTESTDRV RF:\r\n",
-     ShellOutput::screen, {same_kernel_as_freedos}},
-    {"RedirectedToFile", "TESTDRV F: > OUT.TXT", nullptr, ShellOutput::file,
+     ShellOutput::screen,
+     {same_kernel_as_freedos}},
+    {"RedirectedToFile",
+     "TESTDRV F: > OUT.TXT",
+     nullptr,
+     ShellOutput::file,
      {same_kernel_as_freedos}},
     {"RedirectedToNul", "TESTDRV F: > NUL", nullptr, ShellOutput::nul, {same_kernel_as_freedos}},
 };
