@@ -35,7 +35,9 @@ constexpr double ticks_per_second = 18.2065;
 
 TEST_P(CommandTail, BannerDurationAndLiveRowFollowTheTail) {
     const auto& [emulator, c] = GetParam();
-    const PcOutcome outcome = run_on_pc({emulator, "", c.tail, c.seconds + 30});
+    // QEMU at shift 8 needs about 1.3 real seconds per emulated one alone; on a loaded
+    // host (eight cases at once on two cores) the 30-second row took over a minute.
+    const PcOutcome outcome = run_on_pc({emulator, "", c.tail, 2 * c.seconds + 40});
     ASSERT_TRUE(outcome.finished_in_time && outcome.result) << describe(outcome);
     const DriverResult& result = *outcome.result;
     expect_machine_given_back(result);
