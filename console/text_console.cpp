@@ -161,17 +161,19 @@ void rewrite_text(const char* text, uint16_t length, const char* shown, uint16_t
         return;
     }
     // What lies beyond the end of `shown` counts as changed.
-    uint16_t first = 0;
-    while (first < length && first < shown_length && text[first] == shown[first])
-        ++first;
-    uint16_t end = length;
-    if (end <= shown_length) {
-        while (end > first && text[end - 1] == shown[end - 1])
-            --end;
-    }
-    if (end > first) {
-        video_write(state.row, static_cast<uint8_t>(state.column + first), text + first,
-                    static_cast<uint8_t>(end - first));
+    uint16_t at = 0;
+    while (at < length) {
+        if (at < shown_length && text[at] == shown[at]) {
+            ++at;
+            continue;
+        }
+        uint16_t end = at + 1;
+        while (end < length && end - at < longest_rewrite_run &&
+               (end >= shown_length || text[end] != shown[end]))
+            ++end;
+        video_write(state.row, static_cast<uint8_t>(state.column + at), text + at,
+                    static_cast<uint8_t>(end - at));
+        at = end;
     }
     state.column = static_cast<uint16_t>(state.column + length);
 }

@@ -9,11 +9,12 @@
 
 #include "runtime/run_time_error.h"
 
+#include "dos/bios_data_area.h"
 #include "dos/code_segment.h"
 #include "dos/dos_handles.h"
+#include "dos/far_memory.h"
 #include "platform/standard_output.h"
 #include "platform/video.h"
-#include "probes/clock_readers.h"
 #include "probes/interrupt_counter.h"
 #include "runtime/error_report.h"
 
@@ -22,11 +23,15 @@ extern "C" [[noreturn]] void program_exit(); // dos/start.S
 namespace {
 
 constexpr char line_end[] = {'\r', '\n'};
-constexpr int32_t pause_ticks = 9; // about half a second: 9 ticks at 18.2065 a second
+constexpr uint16_t pause_ticks = 9; // about half a second: 9 ticks at 18.2065 a second
 
+// The low word of the BIOS tick count, read in the BIOS data area: int 1Ah function 00h
+// would take the day-rollover flag, and DOS would not move its date on at a midnight in
+// the pause. At midnight the count falls to 0, which ends the pause early.
 void pause_briefly() {
-    const int32_t start = read_bios_ticks();
-    while (static_cast<uint32_t>(read_bios_ticks() - start) < pause_ticks) {
+    const uint16_t start = peek_word(bios_data_segment, bios_tick_count);
+    while (static_cast<uint16_t>(peek_word(bios_data_segment, bios_tick_count) - start) <
+           pause_ticks) {
     }
 }
 

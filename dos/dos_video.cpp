@@ -1,5 +1,6 @@
-// The text screen through the video BIOS (int 10h) on page 0. Rows and columns of the
-// interface count from 1, the BIOS's from 0.
+// The text screen through the video BIOS (int 10h) on the display page shown at start,
+// which every cursor, write and read names. Rows and columns of the interface count from
+// 1, the BIOS's from 0.
 
 #include "platform/video.h"
 
@@ -57,6 +58,9 @@ bool accepted_row_count(uint8_t rows) {
 
 uint8_t screen_columns;
 uint8_t screen_rows;
+// The display page shown at start (int 10h function 0Fh's BH), in the high byte, where
+// the video BIOS takes it in BX.
+uint16_t page_in_bh;
 
 void set_cursor_shape(uint16_t shape) {
     VideoRegisters registers{0x0100, 0, shape, 0};
@@ -78,12 +82,14 @@ ScreenSize video_start() {
     VideoRegisters mode{0x0F00, 0, 0, 0};
     call_video_bios(mode);
     uint8_t rows = bios_rows();
+    page_in_bh = mode.bx & 0xFF00;
     if (!accepted_row_count(rows)) {
         VideoRegisters set_mode{static_cast<uint16_t>(mode.ax & 0x7F), 0, 0, 0};
         call_video_bios(set_mode);
         rows = 25;
+        page_in_bh = 0; // setting the mode shows page 0
     }
-    VideoRegisters cursor{0x0300, 0, 0, 0};
+    VideoRegisters cursor{0x0300, page_in_bh, 0, 0};
     call_video_bios(cursor);
     start_cursor_shape = cursor.cx;
     video_started = true;
@@ -104,13 +110,14 @@ void video_write(uint8_t row, uint8_t column, const char* text, uint8_t length) 
     const uint16_t position =
         high_low(static_cast<uint8_t>(row - 1), static_cast<uint8_t>(column - 1));
     if (string_length != 0) {
-        VideoRegisters registers{0x1300, light_grey_on_black, string_length, position};
+        VideoRegisters registers{0x1300, static_cast<uint16_t>(page_in_bh | light_grey_on_black),
+                                 string_length, position};
         call_video_bios(registers, segment_offset(text));
     }
     if (reaches_last_cell) {
         video_place_cursor(row, screen_columns);
         VideoRegisters registers{high_low(0x09, static_cast<uint8_t>(text[length - 1])),
-                                 light_grey_on_black, 1, 0};
+                                 static_cast<uint16_t>(page_in_bh | light_grey_on_black), 1, 0};
         call_video_bios(registers);
     }
 }
@@ -125,7 +132,8 @@ void video_scroll_up(uint8_t top, uint8_t bottom) {
 
 void video_place_cursor(uint8_t row, uint8_t column) {
     VideoRegisters registers{
-        0x0200, 0, 0, high_low(static_cast<uint8_t>(row - 1), static_cast<uint8_t>(column - 1))};
+        0x0200, page_in_bh, 0,
+        high_low(static_cast<uint8_t>(row - 1), static_cast<uint8_t>(column - 1))};
     call_video_bios(registers);
 }
 

@@ -13,9 +13,11 @@
 //  2. The terminate address in the program segment prefix (offset 0Ah) leads to
 //     `dos_ended_process`, so that an end DOS starts (a break, an abort) comes here
 //     after DOS has freed the program's memory but before the parent runs again. There
-//     the four interrupt vectors that still lead to a counter are given back, the
-//     cursor is shown in its shape from the start, extended break checking is put back
-//     and standard output's mode too; then control goes on to the parent's address.
+//     the four interrupt vectors that still lead to a counter are given back, and vector
+//     22h, which DOS has just set from the prefix's address, gets the parent's terminate
+//     address back; the cursor is shown in its shape from the start, a break still
+//     pending is taken, extended break checking is put back and standard output's mode
+//     too; then control goes on to the parent's address.
 //
 // `dos_ended_process` runs on the parent's stack, in the program's freed memory, which
 // nothing can have taken yet, and reaches its data through CS only.
@@ -24,6 +26,8 @@
     .text
 
     .set psp_terminate_address, 0x0A
+    .set terminate_vector_entry, 0x22 * 4
+    .set break_vector_entry, 0x23 * 4
     .set raw_mode_bit, 0x20
     .set device_bit, 0x80
     .set console_bits, 0x03
@@ -113,6 +117,10 @@ dos_ended_process:
     addw $8, %bx
     cmpw $interrupt_counters + 8 * 4, %bx
     jb 3b
+    movw %cs:parent_terminate_address, %ax
+    movw %ax, %es:terminate_vector_entry
+    movw %cs:parent_terminate_address + 2, %ax
+    movw %ax, %es:terminate_vector_entry + 2
     sti
 
     cmpb $0, %cs:video_started
@@ -120,7 +128,30 @@ dos_ended_process:
     movb $0x01, %ah
     movw %cs:start_cursor_shape, %cx
     int $0x10
-1:  cmpb $0, %cs:break_setting_saved
+    // A break still pending (a Ctrl-C typed while checking was off) would reach the
+    // parent at its next DOS call once checking is back on. It is taken here, before the
+    // setting goes back: for one DOS call that checks for a break (function 0Bh, console
+    // input status), int 23h leads to the program's own handler, which ignores it, as at
+    // a normal end, where function 4Ch takes it so. DOS has just given 23h the parent's
+    // handler, which then goes back.
+1:  xorw %ax, %ax
+    movw %ax, %es
+    cli
+    pushw %es:break_vector_entry + 2
+    pushw %es:break_vector_entry
+    movw $ignore_break, %es:break_vector_entry
+    movw %cs, %es:break_vector_entry + 2
+    sti
+    movb $0x0B, %ah
+    int $0x21
+    xorw %ax, %ax
+    movw %ax, %es
+    cli
+    popw %es:break_vector_entry
+    popw %es:break_vector_entry + 2
+    sti
+
+    cmpb $0, %cs:break_setting_saved
     je 2f
     movw $0x3301, %ax
     movb %cs:saved_break_setting, %dl

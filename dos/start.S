@@ -174,7 +174,9 @@ dos_too_old:
     int $0x21
     int $0x20
 
-// Int 23h: return to DOS, which then carries on with the interrupted function.
+// Int 23h: return to DOS, which then carries on with the interrupted function. The end
+// of the process that DOS starts (process_end.S) uses it too.
+    .globl ignore_break
 ignore_break:
     iret
 

@@ -12,6 +12,10 @@ constexpr int32_t hundredths_per_second = 100;
 // A fall of the DOS clock by more than half a day is midnight or other software setting
 // the time back; the DOS date tells them apart.
 constexpr int32_t half_day = hundredths_per_day / 2;
+// How far apart two successive readings can lie on the slowest machine and screen (a read
+// and a live-line update, with interrupts in between), with room to spare: a fall from
+// this close to 24:00 to this close to 0 is the step across midnight.
+constexpr int32_t midnight_margin = 5 * hundredths_per_second;
 
 const char blanked_notice[] = "** Difference display blanked **";
 
@@ -21,17 +25,25 @@ struct DayWatch {
     int32_t date;
 };
 
-// True when the fall from `earlier` to `later` is midnight: more than half a day, and
-// DOS has moved its date on (it does so when the BIOS count passes midnight; setting the
-// time leaves the date alone). Only such a fall asks DOS for the date.
+// True when the fall from `earlier` to `later` is midnight. A fall from the day's last
+// readings to its first (each within `midnight_margin` of the day's end) is midnight
+// whatever the date says: DOS does not move its date on when a resident program took the
+// BIOS's day-rollover flag first, nor after another program set the date back, and the
+// run must still see the day pass. Another fall of more than half a day is midnight only
+// when DOS moved its date on (it does so when the BIOS count passes midnight; setting the
+// time leaves the date alone); anything else is a set-back. Only a fall of more than half
+// a day asks DOS for the date, which the watch then keeps, so that a later set-back is not
+// taken for this midnight.
 bool passes_midnight(DayWatch& watch, int32_t earlier, int32_t later) {
     if (earlier - later <= half_day)
         return false;
+    const bool across_the_day_end =
+        earlier >= hundredths_per_day - midnight_margin && later < midnight_margin;
     const int32_t date = read_dos_date();
-    if (date <= watch.date)
-        return false;
-    watch.date = date;
-    return true;
+    const bool date_moved_on = date > watch.date;
+    if (date_moved_on)
+        watch.date = date;
+    return across_the_day_end || date_moved_on;
 }
 
 // The first reading greater than the first one, or the first reading of a new day; a

@@ -54,6 +54,8 @@ void watch_for_stall(int32_t reading) {
                m.now_ns - m.last_dos_time_change_ns > m.config.stall_limit_ns) {
         throw ClockStall{m.now_ns, reading};
     }
+    if (m.config.time_limit_ns != 0 && m.now_ns > m.config.time_limit_ns)
+        throw TimeLimitPassed{m.now_ns};
 }
 
 } // namespace

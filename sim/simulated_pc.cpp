@@ -111,8 +111,11 @@ int32_t peek_dos_date() {
 
 void dos_take_day_rollover() {
     SimulatedMachine& m = machine();
-    if (m.day_rolled_over)
+    if (m.day_rolled_over) {
         ++m.dos_date;
+        if (m.config.midnight == MidnightInterference::date_set_back)
+            --m.dos_date; // the other program puts the day back at once
+    }
     m.day_rolled_over = false;
 }
 
@@ -155,6 +158,8 @@ void bios_timer_handler() {
         m.day_rolled_over = true;
     }
     enter_vector(0x1C);
+    if (m.config.midnight == MidnightInterference::tick_reader)
+        bios_take_day_rollover();
 }
 
 void bios_rtc_handler() {

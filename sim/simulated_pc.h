@@ -29,6 +29,16 @@ enum class DosClockSource {
     exact_hundredths, // the simulated time of day in exact hundredths
 };
 
+// Other software at midnight that keeps DOS's date from moving on.
+enum class MidnightInterference {
+    none,
+    // A resident program on 1Ch reads the tick count through int 1Ah function 00h on
+    // every tick and so takes the BIOS's day-rollover flag before DOS can.
+    tick_reader,
+    // Another program sets the DOS date back by the day DOS has just moved it on.
+    date_set_back,
+};
+
 // Other software setting the DOS time (int 21h function 2Dh) at a moment of the run.
 struct ClockSetting {
     int64_t at_ns;       // simulated time since the program started
@@ -46,6 +56,8 @@ struct SimulatedPcConfig {
     int32_t alarm_second_of_day = 0; // the alarm goes off once, when the clock reaches it
     DosClockSource dos_clock = DosClockSource::bios_ticks;
     std::vector<ClockSetting> clock_settings;
+    // With the DOS time from the BIOS ticks.
+    MidnightInterference midnight = MidnightInterference::none;
 
     // Simulated time taken by each kind of call.
     int64_t read_dos_time_ns = 20000;
@@ -61,6 +73,14 @@ struct SimulatedPcConfig {
     // reading it stops the run with `ClockStall`. So does reading a DOS time that cannot
     // change at all (taken from the ticks with the timer off and no setting to come).
     int64_t stall_limit_ns = 2 * 86400 * nanoseconds_per_second;
+    // Reading the DOS time later than this stops the run with `TimeLimitPassed`, for a
+    // test of a run that might never end; 0 for no limit.
+    int64_t time_limit_ns = 0;
+};
+
+// Thrown by `read_dos_time` past the time limit.
+struct TimeLimitPassed {
+    int64_t at_ns;
 };
 
 // Thrown by `read_dos_time` when the DOS time has stood still past the stall limit.

@@ -52,6 +52,8 @@ memory_check:
 // this check's place, then, when standard input and output are both the console, the key
 // pause. The pause watches the BIOS tick count in its data area rather than through
 // int 1Ah, which would take the day-rollover flag from DOS.
+    .set bios_data_segment, 0x40   // the BIOS data area and its tick count's offset, as
+    .set bios_tick_count, 0x6C     // dos/bios_data_area.h names them
 memory_too_small:
     movw $report_address, %di
     movw %cs, %ax
@@ -72,10 +74,10 @@ memory_too_small:
     movw $hit_any_key_text, %dx
     call write_text
     pushw %ds
-    movw $0x40, %ax
+    movw $bios_data_segment, %ax
     movw %ax, %ds
-    movw 0x6C, %bx
-1:  movw 0x6C, %ax
+    movw bios_tick_count, %bx
+1:  movw bios_tick_count, %ax
     subw %bx, %ax
     cmpw $9, %ax            // about half a second
     jb 1b

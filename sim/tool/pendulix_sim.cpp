@@ -37,7 +37,8 @@ const char usage_text[] =
     "  --read-us F               simulated microseconds per Get Time: 1 to 1000000, or\n"
     "                            to 1000000000 with the timer and the clock off (default 20)\n"
     "  --set-back S=HH:MM:SS.hh  other software sets the DOS time after S seconds\n"
-    "  --screen WxH              text screen of W columns and H rows (default 80x25)\n"
+    "  --screen WxH              text screen of W columns and H rows: 40 to 132 by 12\n"
+    "                            to 60 (default 80x25)\n"
     "  --redirect                standard output redirected: prints the bytes written\n"
     "  --help                    this text\n"
     "F is a decimal number or a fraction such as 1193182/65536.\n";
@@ -52,26 +53,50 @@ constexpr int64_t most_timer_interrupts_per_tick = 65536;
 constexpr int64_t shortest_read_us = 1;
 constexpr int64_t longest_read_us = 1000000;
 constexpr int64_t longest_read_us_without_interrupts = 1000000000;
+// A DOS command tail holds at most 126 characters before its carriage return (the
+// program segment prefix keeps 128 bytes from 80h: the length, the text, the return).
+constexpr size_t longest_command_tail = 126;
+// The text screens PC video adapters can show (see `parse_screen`).
+constexpr int64_t fewest_columns = 40;
+constexpr int64_t most_columns = 132;
+constexpr int64_t fewest_rows = 12;
+constexpr int64_t most_rows = 60;
 
 struct BadOption {
     std::string option;
     std::string value;
     bool unknown = false;
-    std::string reason = {}; // what the value must be, when it is well formed
+    std::string reason = {}; // what the value must be, when not the option's requirement
 };
 
 struct HelpWanted {};
 
-const char* const valued_options[] = {"--time",    "--timer-hz", "--bios-every",
-                                      "--rtc-hz",  "--alarm",    "--dos-clock",
-                                      "--read-us", "--set-back", "--screen"};
+// Every option that takes a value, with what the value must be: the text a refusal of a
+// bad value gives (the bounds that tie two options together have their own texts).
+struct ValuedOption {
+    const char* name;
+    const char* requirement;
+};
 
-bool is_valued_option(const std::string& option) {
-    for (const char* known : valued_options) {
-        if (option == known)
-            return true;
+const ValuedOption valued_options[] = {
+    {"--time", "HH:MM:SS.hh, from 00:00:00.00 to 23:59:59.99"},
+    {"--timer-hz", "0, or 1193182/65536 to 1193182"},
+    {"--bios-every", "1 to 65536"},
+    {"--rtc-hz", "0 to 8192"},
+    {"--alarm", "HH:MM:SS, from 00:00:00 to 23:59:59"},
+    {"--dos-clock", "ticks or exact"},
+    {"--read-us", "1 to 1000000000"},
+    {"--set-back", "S=HH:MM:SS.hh, S seconds from 0, the time from 00:00:00.00 to 23:59:59.99"},
+    {"--screen", "WxH, 40 to 132 columns by 12 to 60 rows"},
+};
+
+// What the value of `option` must be; null for an option that takes none.
+const char* requirement_of(const std::string& option) {
+    for (const ValuedOption& known : valued_options) {
+        if (option == known.name)
+            return known.requirement;
     }
-    return false;
+    return nullptr;
 }
 
 // a / b compared with c / d, for non-negative ratios: negative, zero or positive.
@@ -155,14 +180,20 @@ std::optional<ClockSetting> parse_set_back(const std::string& text) {
     return ClockSetting{static_cast<int64_t>(at_ns), *time};
 }
 
+// "WxH" within what PC text modes have: 40 to 132 columns (the CGA's 40 up to the VESA
+// modes' 132), 12 to 60 rows (a 400-line mode with the 8 by 32 font up to a 480-line one
+// with the 8 by 8 font). The console keeps 25, 43 and 50 rows and sets others back to 25.
 bool parse_screen(const std::string& text, SimulatedScreenConfig& screen) {
     const size_t x = text.find('x');
     if (x == std::string::npos)
         return false;
     const std::optional<int64_t> columns = parse_whole(text.substr(0, x));
     const std::optional<int64_t> rows = parse_whole(text.substr(x + 1));
-    if (!columns || !rows || *columns < 1 || *columns > 255 || *rows < 1 || *rows > 255)
+    if (!columns || !rows)
         return false;
+    if (*columns < fewest_columns || *columns > most_columns || *rows < fewest_rows ||
+        *rows > most_rows)
+        throw BadOption{"--screen", text};
     screen.columns = static_cast<uint8_t>(*columns);
     screen.rows = static_cast<uint8_t>(*rows);
     return true;
@@ -182,21 +213,21 @@ bool apply_option(const std::string& option, const std::string& value,
         pc.timer_rate = rate.value_or(EventRate{0, 1});
         if (rate && rate->numerator != 0 &&
             (compare_ratios(*rate, slowest_timer) < 0 || compare_ratios(*rate, fastest_timer) > 0))
-            throw BadOption{option, value, false, "0, or 1193182/65536 to 1193182"};
+            throw BadOption{option, value};
         return rate.has_value();
     }
     if (option == "--rtc-hz") {
         const std::optional<EventRate> rate = parse_ratio(value);
         pc.rtc_rate = rate.value_or(EventRate{0, 1});
         if (rate && compare_ratios(*rate, fastest_rtc) > 0)
-            throw BadOption{option, value, false, "0 to 8192"};
+            throw BadOption{option, value};
         return rate.has_value();
     }
     if (option == "--bios-every") {
         const std::optional<int64_t> every = parse_whole(value);
         pc.bios_every = static_cast<uint32_t>(every.value_or(1));
         if (every && (*every < 1 || *every > most_timer_interrupts_per_tick))
-            throw BadOption{option, value, false, "1 to 65536"};
+            throw BadOption{option, value};
         return every.has_value();
     }
     if (option == "--alarm") {
@@ -216,7 +247,7 @@ bool apply_option(const std::string& option, const std::string& value,
             return false;
         if (compare_ratios(*micros, {shortest_read_us, 1}) < 0 ||
             compare_ratios(*micros, {longest_read_us_without_interrupts, 1}) > 0)
-            throw BadOption{option, value, false, "1 to 1000000000"};
+            throw BadOption{option, value};
         pc.read_dos_time_ns = static_cast<int64_t>(static_cast<__int128>(micros->numerator) * 1000 /
                                                    micros->denominator);
         return true;
@@ -238,11 +269,11 @@ void check_machine(const SimulatedPcConfig& pc, const std::string& bios_every_te
     if (pc.timer_rate.numerator != 0 &&
         compare_ratios(pc.timer_rate, {int64_t(pc.bios_every), 1}) < 0)
         throw BadOption{"--bios-every", bios_every_text, false,
-                        "at most the timer's interrupts a second"};
+                        "1 to 65536, and at most the timer's interrupts a second"};
     const bool interrupts = pc.timer_rate.numerator != 0 || pc.rtc_rate.numerator != 0;
     if (interrupts && pc.read_dos_time_ns > longest_read_us * 1000)
         throw BadOption{"--read-us", read_us_text, false,
-                        "at most 1000000 while the timer or the clock runs"};
+                        "1 to 1000000 while the timer or the clock runs"};
 }
 
 SimulatedProgramSetup parse_arguments(int argc, char** argv) {
@@ -264,7 +295,7 @@ SimulatedProgramSetup parse_arguments(int argc, char** argv) {
             setup.output_is_console = false;
             continue;
         }
-        if (!is_valued_option(option))
+        if (requirement_of(option) == nullptr)
             throw BadOption{option, "", true};
         if (i + 1 >= argc)
             throw BadOption{option, "(missing)"};
@@ -279,8 +310,10 @@ SimulatedProgramSetup parse_arguments(int argc, char** argv) {
     check_machine(setup.pc, bios_every_text, read_us_text);
     for (; i < argc; ++i)
         setup.command_tail += (setup.command_tail.empty() ? "" : " ") + std::string(argv[i]);
-    if (setup.command_tail.size() > 126)
-        throw BadOption{"command tail", "longer than 126 characters"};
+    if (setup.command_tail.size() > longest_command_tail)
+        throw BadOption{"the command tail",
+                        std::to_string(setup.command_tail.size()) + " characters", false,
+                        "at most 126 characters"};
     return setup;
 }
 
@@ -313,7 +346,7 @@ int run(const SimulatedProgramSetup& setup) {
     } catch (const ClockStall& stall) {
         std::fprintf(stderr,
                      "pendulix-sim: the DOS time stands still at %s and would never change; "
-                     "stopped after %lld simulated seconds\n",
+                     "stopped after %lld simulated seconds (see --help)\n",
                      time_text(stall.time_of_day).c_str(),
                      static_cast<long long>(stall.at_ns / nanoseconds_per_second));
     } catch (const MachineFault& fault) {
@@ -335,14 +368,17 @@ int main(int argc, char** argv) {
         std::fputs(usage_text, stdout);
         return 0;
     } catch (const BadOption& bad) {
-        if (bad.unknown)
-            std::fprintf(stderr, "pendulix-sim: unknown option %s\n", bad.option.c_str());
-        else if (bad.reason.empty())
-            std::fprintf(stderr, "pendulix-sim: bad value for %s: %s\n", bad.option.c_str(),
-                         bad.value.c_str());
-        else
-            std::fprintf(stderr, "pendulix-sim: bad value for %s: %s (%s)\n", bad.option.c_str(),
-                         bad.value.c_str(), bad.reason.c_str());
+        if (bad.unknown) {
+            std::fprintf(stderr, "pendulix-sim: unknown option %s (see --help)\n",
+                         bad.option.c_str());
+        } else {
+            const char* requirement = requirement_of(bad.option);
+            const std::string must = !bad.reason.empty()      ? bad.reason
+                                     : requirement != nullptr ? requirement
+                                                              : "";
+            std::fprintf(stderr, "pendulix-sim: bad value for %s: %s; it must be %s (see --help)\n",
+                         bad.option.c_str(), bad.value.c_str(), must.c_str());
+        }
         return bad_use_status;
     }
     return run(setup);

@@ -57,13 +57,13 @@ bool read_attributes(std::istringstream& in, DriverResult& result) {
 }
 
 // "row NN |text|": the text is everything between the first and the last bar.
-bool read_row(const std::string& line, DriverResult& result) {
+bool read_row(const std::string& line, std::vector<std::string>& rows) {
     const auto first = line.find('|');
     const auto last = line.rfind('|');
     if (first == std::string::npos || last == first) {
         return false;
     }
-    result.rows.push_back(line.substr(first + 1, last - first - 1));
+    rows.push_back(line.substr(first + 1, last - first - 1));
     return true;
 }
 
@@ -72,7 +72,10 @@ bool read_line(const std::string& line, DriverResult& result) {
     std::string key;
     in >> key;
     if (key == "row") {
-        return read_row(line, result);
+        return read_row(line, result.rows);
+    }
+    if (key == "page_zero_row") {
+        return read_row(line, result.page_zero_rows);
     }
     if (key == "attributes") {
         return read_attributes(in, result);
@@ -104,8 +107,24 @@ bool read_line(const std::string& line, DriverResult& result) {
     if (key == "child_ticks") {
         return static_cast<bool>(in >> result.child_ticks);
     }
+    if (key == "breaks_after_child") {
+        return static_cast<bool>(in >> result.breaks_after_child);
+    }
     if (key == "keys_fed") {
         return static_cast<bool>(in >> result.keys_fed);
+    }
+    if (key == "exec_return") {
+        return static_cast<bool>(in >> result.exec_return);
+    }
+    if (key == "vector_moved") {
+        int vector;
+        std::string before;
+        std::string after;
+        if (!(in >> std::hex >> vector >> std::dec >> before >> after)) {
+            return false;
+        }
+        result.moved_vectors[vector] = before + " " + after;
+        return true;
     }
     const auto underscore = key.find('_');
     if (underscore == std::string::npos) {

@@ -35,6 +35,9 @@ struct DriverResult {
     // was pressed during it (the driver then empties the buffer and clears the flag).
     int keys_waiting = -1;
     bool break_pressed = false;
+    // Breaks that DOS acted on at the driver's first DOS call after a child that the
+    // driver had DOS end (option E).
+    int breaks_after_child = -1;
     // Whether the BIOS took the alarm the driver asked for (option A).
     bool alarm_set = false;
     // The DOS clock just before the child started and just after it ended.
@@ -42,10 +45,19 @@ struct DriverResult {
     DosClockReading clock_after;
     ScreenState before;
     ScreenState after;
+    // Every vector of the whole table that differs after the child from before it:
+    // vector number -> "SSSS:OOOO SSSS:OOOO", the address before and the address after.
+    std::map<int, std::string> moved_vectors;
+    // The terminate address DOS gave the child ("SSSS:OOOO"), which vector 22h holds after
+    // the child, however it ended.
+    std::string exec_return;
     // The text screen after the child ended, one string of `after.columns` characters a
     // row (control characters shown as '?'), and each cell's attribute.
     std::vector<std::string> rows;
     std::vector<std::vector<uint8_t>> attributes;
+    // Display page 0's rows after the child, when the driver showed another page (option
+    // P), in the same form as `rows`.
+    std::vector<std::string> page_zero_rows;
 };
 
 // Reads the result file's text; nothing if it is incomplete (no closing "end" line) or

@@ -80,6 +80,39 @@ TEST_P(BootedPc, ARunAcrossMidnightEnds) {
     expect_counts_of_a_run(result, 5);
 }
 
+// Midnight during a run while a resident program reads the tick count through the BIOS
+// on every tick and so takes the day-rollover flag: DOS keeps its date, and the run still
+// ends after its 5 seconds with the counts of any 5-second run.
+TEST_P(BootedPc, ARunAcrossAMidnightTheDateMissesEnds) {
+    const PcOutcome outcome = run_on_pc({GetParam(), "FZN36", "", 40});
+    ASSERT_TRUE(outcome.finished_in_time && outcome.result) << describe(outcome);
+    const DriverResult& result = *outcome.result;
+    expect_machine_given_back(result);
+    EXPECT_EQ(result.clock_before.day, 24);
+    EXPECT_EQ(result.clock_before.hours, 23);
+    EXPECT_EQ(result.clock_after.day, 24);
+    EXPECT_EQ(result.clock_after.hours, 0);
+    EXPECT_EQ(result.clock_after.minutes, 0);
+    expect_counts_of_a_run(result, 5);
+}
+
+// The run-time error's key pause across midnight: the driver sets the clock four ticks
+// before midnight and starts "PENDULIX 3000000000"; midnight falls in the half-second
+// pause before the prompt. The program leaves the BIOS's day-rollover flag to DOS, which
+// moves its date on.
+TEST_P(BootedPc, TheKeyPauseAcrossMidnightLeavesTheNewDayToDos) {
+    const PcOutcome outcome = run_on_pc({GetParam(), "FKN4", " 3000000000", 30});
+    ASSERT_TRUE(outcome.finished_in_time && outcome.result) << describe(outcome);
+    const DriverResult& result = *outcome.result;
+    expect_machine_given_back(result);
+    EXPECT_EQ(trimmed_row(result, 4).substr(0, 31), "Hit any key to return to system");
+    EXPECT_EQ(result.clock_before.day, 24);
+    EXPECT_EQ(result.clock_before.hours, 23);
+    EXPECT_EQ(result.clock_before.minutes, 59);
+    EXPECT_EQ(result.clock_before.seconds, 59);
+    EXPECT_EQ(result.clock_after.day, 25);
+    EXPECT_EQ(result.clock_after.hours, 0);
+}
 INSTANTIATE_TEST_SUITE_P(Keys, BootedPc, testing::Values(Pc::freedos, Pc::msdos, Pc::bochs),
                          pc_test_name);
 

@@ -2,6 +2,7 @@
 // the counts agree with each other and with the machine's rates, every rate matches its
 // count, and the report lands where it belongs on every kind of screen and output.
 
+#include "driver/fill_pattern.h"
 #include "pc_cases.h"
 #include "pc_run.h"
 #include "report_text.h"
@@ -35,6 +36,8 @@ struct RunCase {
     // 1024 Hz interrupt meets the file writes of a redirected run, so there such a case
     // runs without the periodic interrupt.
     bool without_periodic_interrupt_on_dosbox_x;
+    // The display page the driver shows before the child (option P in `driver_options`).
+    int display_page = 0;
     NotOn not_on = {};
 };
 
@@ -203,6 +206,19 @@ void check_screen(const DriverResult& result, int columns, const Counts& counts)
     EXPECT_EQ(result.after.cursor_column, 1);
 }
 
+// Display page 0, when the driver showed another page: still the pattern the driver
+// filled it with, since the program writes only to the page shown.
+void expect_page_zero_untouched(const DriverResult& result) {
+    ASSERT_EQ(result.page_zero_rows.size(), static_cast<size_t>(result.after.rows));
+    for (int row = 1; row <= result.after.rows; ++row) {
+        std::string pattern;
+        for (int column = 1; column <= result.after.columns; ++column) {
+            pattern += fill_pattern_character(row, column);
+        }
+        EXPECT_EQ(result.page_zero_rows[row - 1], pattern) << "page 0, row " << row;
+    }
+}
+
 class FiveSecondRun : public PcCaseTest<RunCase> {};
 
 TEST_P(FiveSecondRun, CountsAgreeAndTheReportIsWhereItBelongs) {
@@ -224,23 +240,38 @@ TEST_P(FiveSecondRun, CountsAgreeAndTheReportIsWhereItBelongs) {
     } else {
         check_screen(result, c.columns, counts);
     }
+    if (c.display_page != 0) {
+        expect_page_zero_untouched(result);
+    }
 }
 
-// The screen modes are the BIOS's: on MS-DOS they are FreeDOS's PC's.
+// The screen modes and display pages are the BIOS's: on MS-DOS they are FreeDOS's PC's.
+constexpr NotOn screen_of_the_bios = {nullptr, same_pc_as_freedos};
+// Measured on pages 1, 2 and 3 of mode 01h: nothing of the run on the page shown with
+// Bochs's own VGA BIOS, the whole report there with SeaBIOS's in the same Bochs.
+constexpr const char* vgabios_misplaces_forty_column_pages =
+    "Bochs's own VGA BIOS writes a 40-column display page other than 0 elsewhere than the "
+    "page it shows (SeaBIOS's VGA BIOS in the same Bochs does not)";
+
 const RunCase run_cases[] = {
     {"LiveLine", "F", "", Output::screen, 80, 25, true, false},
-    {"Blanked",
-     "F",
-     " Blanked",
+    {"Blanked", "F", " Blanked", Output::screen, 80, 25, true, false, 0, screen_of_the_bios},
+    {"Redirected", "FO", "", Output::redirected, 80, 25, true, true},
+    {"FortyColumns", "WF", "", Output::screen, 40, 25, true, false, 0, screen_of_the_bios},
+    {"FiftyRows", "LF", "", Output::screen, 80, 50, true, false, 0, screen_of_the_bios},
+    // Another display page shown at start (the DOS prompt works on any): the program
+    // writes, places the cursor and clears on that page.
+    {"DisplayPageOne", "P1F", "", Output::screen, 80, 25, true, false, 1, screen_of_the_bios},
+    {"FortyColumnsOnDisplayPageThree",
+     "WP3F",
+     "",
      Output::screen,
-     80,
+     40,
      25,
      true,
      false,
-     {nullptr, same_pc_as_freedos}},
-    {"Redirected", "FO", "", Output::redirected, 80, 25, true, true},
-    {"FortyColumns", "WF", "", Output::screen, 40, 25, true, false, {nullptr, same_pc_as_freedos}},
-    {"FiftyRows", "LF", "", Output::screen, 80, 50, true, false, {nullptr, same_pc_as_freedos}},
+     3,
+     {vgabios_misplaces_forty_column_pages, same_pc_as_freedos}},
 };
 
 INSTANTIATE_TEST_SUITE_P(RtcOn, FiveSecondRun, on_each_pc(run_cases), pc_case_name<RunCase>);

@@ -64,19 +64,20 @@ std::string boot_floppy(Pc emulator) {
 std::vector<std::string> qemu_command(const fs::path& drive, const std::string& command_line,
                                       const PcRequest& request) {
     const bool msdos = request.pc == Pc::msdos;
-    std::vector<std::string> words = {RUN_FREEDOS_PATH,
-                                      "--dir",
-                                      drive.string(),
-                                      "--dos",
-                                      msdos ? "msdos" : "freedos",
-                                      "--floppy",
-                                      boot_floppy(request.pc),
-                                      "--helpers",
-                                      FREEDOS_HELPERS_PATH,
-                                      "--shift",
-                                      std::to_string(msdos ? msdos_icount_shift : 8),
-                                      "--timeout",
-                                      std::to_string(request.time_limit_seconds)};
+    std::vector<std::string> words = {
+        RUN_FREEDOS_PATH,
+        "--dir",
+        drive.string(),
+        "--dos",
+        msdos ? "msdos" : "freedos",
+        "--floppy",
+        boot_floppy(request.pc),
+        "--helpers",
+        FREEDOS_HELPERS_PATH,
+        "--shift",
+        std::to_string(msdos ? msdos_icount_shift : request.freedos_shift),
+        "--timeout",
+        std::to_string(request.time_limit_seconds)};
     if (!request.start_time.empty()) {
         words.insert(words.end(), {"--time", request.start_time});
     }
@@ -268,6 +269,10 @@ PcOutcome run_on_pc(const PcRequest& request, const std::string& program) {
     PcOutcome outcome;
     if (request.pc != Pc::freedos && request.pc != Pc::msdos && !request.keys.empty()) {
         outcome.dosbox_log = "keys can only be pressed on FreeDOS and MS-DOS under QEMU";
+        return outcome;
+    }
+    if (request.pc != Pc::freedos && request.freedos_shift != 8) {
+        outcome.dosbox_log = "a speed can only be asked of FreeDOS";
         return outcome;
     }
     if (!boots_a_floppy(request.pc) && !request.start_time.empty()) {

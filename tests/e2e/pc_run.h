@@ -62,6 +62,9 @@ struct PcRequest {
     // FreeDOS, MS-DOS and Bochs: the time of day "HH:MM:SS" that the real-time clock
     // starts at (empty: 12:00:00), a few seconds after which DOS starts.
     std::string start_time = {};
+    // FreeDOS only: the emulated speed as QEMU's icount shift, 2^S ns an instruction (8:
+    // about 3.9 million instructions a second; 10: about 1 million).
+    int freedos_shift = 8;
     // DOSBox-X only: the processor it emulates, as its cputype setting ("8086", "286");
     // empty for its default, an 80386 or later.
     std::string processor = {};
@@ -91,9 +94,9 @@ struct PcOutcome {
 // Makes a fresh folder, copies `program` (as PENDULIX.COM; the build's when empty),
 // TESTDRV.COM and the request's files into it, runs the requested emulator headless (no
 // window, no sound, HOME pointed at the folder; a fixed 3000 cycles on the DOSBoxes,
-// icount shift 8, about 3.9 million instructions a second, on FreeDOS, the speeds of
-// `msdos_icount_shift` and `bochs_instructions_per_second` on the other two), collects
-// the files the run wrote and removes the folder again.
+// the request's icount shift on FreeDOS, the speeds of `msdos_icount_shift` and
+// `bochs_instructions_per_second` on the other two), collects the files the run wrote and
+// removes the folder again.
 //
 // A DOSBox-X run whose emulator crashed inside its own code (a WebAssembly runtime error)
 // is made again, up to `reruns_after_emulator_crash` times, the only retry there is; for

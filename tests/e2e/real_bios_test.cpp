@@ -111,4 +111,26 @@ const BiosCase bios_cases[] = {
 
 INSTANTIATE_TEST_SUITE_P(Bios, RealBios, on_each_pc(bios_cases), pc_case_name<BiosCase>);
 
+class FreeDOSSlowMachine : public testing::Test {
+  protected:
+    void SetUp() override { require_pc(Pc::freedos); }
+};
+
+// About a million instructions a second (icount shift 10) with the live line shown:
+// SeaBIOS's video BIOS keeps interrupts off while it writes, and no write of the line may
+// last a period of the 1024 Hz clock interrupt, or the BIOS loses requests and the
+// program would report fewer than the clock raised.
+TEST_F(FreeDOSSlowMachine, TheLiveLineHidesNoClockInterrupt) {
+    PcRequest request{Pc::freedos, "FR", "", 60};
+    request.freedos_shift = 10;
+    const PcOutcome outcome = run_on_pc(request);
+    ASSERT_TRUE(outcome.finished_in_time && outcome.result) << describe(outcome);
+    const DriverResult& result = *outcome.result;
+    expect_machine_given_back(result);
+    const std::string text = screen_text(result);
+    EXPECT_EQ(count_of(text, user_timer_line), count_of(text, timer_line));
+    // Within 1% of 1024 a second.
+    EXPECT_LE(std::labs(count_of(text, rtc_line) - rtc_in_five_seconds), rtc_in_five_seconds / 100);
+}
+
 } // namespace

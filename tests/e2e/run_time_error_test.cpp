@@ -134,7 +134,7 @@ const MemoryCase memory_cases[] = {
 class OutOfMemoryReport : public PcCaseTest<MemoryCase> {
   protected:
     std::string memory_option() const {
-        const MemoryCase& c = std::get<1>(GetParam());
+        const MemoryCase& c = std::get<1>(this->GetParam());
         return "M" +
                std::to_string(c.child_paragraphs(std::filesystem::file_size(PENDULIX_COM_PATH),
                                                  std::filesystem::file_size(PENDULIX_IMAGE_PATH)));

@@ -98,6 +98,8 @@ bool run_child(const char* name, const char* tail, uint8_t length) {
                  "pushw %%es\n\t"
                  "movw %%sp, %%cs:exec_saved_stack_pointer\n\t"
                  "int $0x21\n\t"
+                 ".globl child_exec_return\n"
+                 "child_exec_return:\n\t"
                  "movw %%cs, %%bx\n\t"
                  "movw %%bx, %%ss\n\t"
                  "movw %%cs:exec_saved_stack_pointer, %%sp\n\t"

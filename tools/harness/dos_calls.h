@@ -28,6 +28,10 @@ void force_duplicate_handle(uint16_t source, uint16_t target);
 // environment and the open handles. Returns false if DOS could not start it.
 bool run_child(const char* name, const char* tail, uint8_t length);
 
+// Where the function 4Bh call of `run_child` returns to: the terminate address DOS gives
+// the child, which DOS puts into vector 22h when the child ends.
+extern "C" void child_exec_return();
+
 // The return code (low byte) and the way the last child ended (high byte: 0 normal,
 // 1 Ctrl-C, 2 critical error, 3 resident), from function 4Dh.
 uint16_t child_return_code();

@@ -1,14 +1,13 @@
 #include "bios_screen.h"
 
+#include "dos/bios_data_area.h"
 #include "dos/far_memory.h"
 
 namespace {
 
-constexpr uint16_t bios_data_segment = 0x40;
 constexpr uint16_t bios_video_mode = 0x49;
 constexpr uint16_t bios_screen_columns = 0x4A;
 constexpr uint16_t bios_page_offset = 0x4E;
-constexpr uint16_t bios_active_page = 0x62;
 constexpr uint16_t bios_last_row_index = 0x84;
 constexpr uint8_t monochrome_mode = 7;
 
@@ -16,9 +15,22 @@ uint16_t video_segment(const ScreenGeometry& geometry) {
     return geometry.mode == monochrome_mode ? 0xB000 : 0xB800;
 }
 
-uint16_t cell_offset(const ScreenGeometry& geometry, uint8_t row, uint8_t column) {
+// The cell's offset in a page that starts at `page_start` in video memory.
+uint16_t cell_offset_in_page(uint16_t page_start, const ScreenGeometry& geometry, uint8_t row,
+                             uint8_t column) {
     const uint16_t index = (row - 1) * geometry.columns + (column - 1);
-    return peek_word(bios_data_segment, bios_page_offset) + index * 2;
+    return page_start + index * 2;
+}
+
+// The cell's offset in the page shown.
+uint16_t cell_offset(const ScreenGeometry& geometry, uint8_t row, uint8_t column) {
+    return cell_offset_in_page(peek_word(bios_data_segment, bios_page_offset), geometry, row,
+                               column);
+}
+
+uint16_t pattern_cell(uint8_t row, uint8_t column) {
+    return static_cast<uint16_t>((fill_pattern_attribute << 8) |
+                                 static_cast<uint8_t>(fill_pattern_character(row, column)));
 }
 
 struct VideoRegisters {
@@ -77,13 +89,29 @@ uint8_t screen_attribute(const ScreenGeometry& geometry, uint8_t row, uint8_t co
     return peek_byte(video_segment(geometry), cell_offset(geometry, row, column) + 1);
 }
 
+void show_display_page(uint8_t page) {
+    VideoRegisters r{static_cast<uint16_t>(0x0500 | page), 0, 0, 0};
+    call_video(r);
+}
+
+uint8_t page_zero_character(const ScreenGeometry& geometry, uint8_t row, uint8_t column) {
+    return peek_byte(video_segment(geometry), cell_offset_in_page(0, geometry, row, column));
+}
+
+void fill_page_zero_with_pattern(const ScreenGeometry& geometry) {
+    for (uint8_t row = 1; row <= geometry.rows; ++row) {
+        for (uint8_t column = 1; column <= geometry.columns; ++column) {
+            poke_word(video_segment(geometry), cell_offset_in_page(0, geometry, row, column),
+                      pattern_cell(row, column));
+        }
+    }
+}
+
 void fill_screen_with_pattern(const ScreenGeometry& geometry) {
     for (uint8_t row = 1; row <= geometry.rows; ++row) {
         for (uint8_t column = 1; column <= geometry.columns; ++column) {
-            const uint16_t cell =
-                static_cast<uint16_t>((fill_pattern_attribute << 8) |
-                                      static_cast<uint8_t>(fill_pattern_character(row, column)));
-            poke_word(video_segment(geometry), cell_offset(geometry, row, column), cell);
+            poke_word(video_segment(geometry), cell_offset(geometry, row, column),
+                      pattern_cell(row, column));
         }
     }
     place_cursor(1, 1);

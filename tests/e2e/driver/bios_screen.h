@@ -30,6 +30,16 @@ void set_text_mode(uint8_t mode, bool fifty_rows);
 uint8_t screen_character(const ScreenGeometry& geometry, uint8_t row, uint8_t column);
 uint8_t screen_attribute(const ScreenGeometry& geometry, uint8_t row, uint8_t column);
 
+// Shows display page `page` (int 10h function 05h); the BIOS data area then describes it.
+void show_display_page(uint8_t page);
+
+// The character at (row, column) of display page 0, whichever page is shown.
+uint8_t page_zero_character(const ScreenGeometry& geometry, uint8_t row, uint8_t column);
+
+// Fills display page 0 as `fill_screen_with_pattern` fills the shown page, and leaves
+// the cursor alone.
+void fill_page_zero_with_pattern(const ScreenGeometry& geometry);
+
 // Fills the whole screen with `fill_pattern_character` in attribute `fill_pattern_attribute`,
 // so that a test can tell which cells a program wrote, and puts the cursor at (1, 1).
 void fill_screen_with_pattern(const ScreenGeometry& geometry);

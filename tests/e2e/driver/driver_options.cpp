@@ -1,5 +1,17 @@
 #include "driver_options.h"
 
+namespace {
+
+// The decimal digits after the letter at `i`, which is left at the last of them.
+uint16_t read_number(const char* tail, uint8_t length, uint8_t& i) {
+    uint16_t number = 0;
+    while (i + 1 < length && tail[i + 1] >= '0' && tail[i + 1] <= '9')
+        number = static_cast<uint16_t>(number * 10 + (tail[++i] - '0'));
+    return number;
+}
+
+} // namespace
+
 DriverOptions read_driver_options(const char* tail, uint8_t length) {
     DriverOptions options{};
     options.child_tail = tail + length;
@@ -20,12 +32,15 @@ DriverOptions read_driver_options(const char* tail, uint8_t length) {
         options.fast_timer |= letter == 'T';
         options.clock_set_back |= letter == 'B';
         options.break_checking_on |= letter == 'X';
-        if (letter == 'M') {
-            options.child_paragraphs = 0;
-            while (i + 1 < length && tail[i + 1] >= '0' && tail[i + 1] <= '9')
-                options.child_paragraphs =
-                    static_cast<uint16_t>(options.child_paragraphs * 10 + (tail[++i] - '0'));
-        }
+        options.tick_reader |= letter == 'Z';
+        if (letter == 'M')
+            options.child_paragraphs = read_number(tail, length, i);
+        if (letter == 'E')
+            options.end_at_get_time = read_number(tail, length, i);
+        if (letter == 'P')
+            options.display_page = static_cast<uint8_t>(read_number(tail, length, i));
+        if (letter == 'N')
+            options.ticks_before_midnight = read_number(tail, length, i);
     }
     return options;
 }

@@ -19,6 +19,15 @@
 //      into it and forward again two seconds later (see clock_set_back.h)
 //   M  followed by a decimal number: the child's memory block at most that many
 //      paragraphs (see memory_limit.h)
+//   E  followed by a decimal number n: the child ended through DOS (int 21h function 4Ch)
+//      at its n-th Get Time call, by a hook of the driver's own (see child_end.h)
+//   N  followed by a decimal number n: the BIOS tick count set to n ticks before midnight
+//      just before the child (see midnight.h)
+//   P  followed by a decimal number n: display page 0 filled with the known pattern, then
+//      page n shown (int 10h function 05h) before the child (after W or L, before F);
+//      the result then holds page 0's rows after the child too
+//   Z  a resident tick reader on 1Ch that takes the day-rollover flag on every tick
+//      around the child (see midnight.h)
 
 #include <stdint.h>
 
@@ -33,7 +42,11 @@ struct DriverOptions {
     bool fast_timer;
     bool clock_set_back;
     bool break_checking_on;
-    uint16_t child_paragraphs; // 0: all the memory DOS has
+    uint16_t child_paragraphs;      // 0: all the memory DOS has
+    uint16_t end_at_get_time;       // 0: the child ends by itself
+    uint16_t ticks_before_midnight; // 0: the clock as it is
+    bool tick_reader;
+    uint8_t display_page; // 0: page 0, as a mode setting leaves it
     const char* child_tail;
     uint8_t child_tail_length;
 };

@@ -3,7 +3,9 @@
 
 #include "bios_alarm.h"
 #include "bios_screen.h"
+#include "child_end.h"
 #include "clock_set_back.h"
+#include "dos/bios_data_area.h"
 #include "dos/code_segment.h"
 #include "dos/far_memory.h"
 #include "dos_clock.h"
@@ -11,6 +13,7 @@
 #include "fast_timer.h"
 #include "key_feeder.h"
 #include "memory_limit.h"
+#include "midnight.h"
 #include "rtc_periodic.h"
 #include "tools/harness/dos_calls.h"
 #include "tools/harness/result_writer.h"
@@ -24,6 +27,11 @@ constexpr uint16_t key_delay_ticks = 36;     // about two seconds
 constexpr uint8_t alarm_seconds_ahead = 3;
 const uint8_t watched_vectors[] = {0x08, 0x1C, 0x70, 0x4A};
 
+// The whole interrupt vector table, to show any vector that a child left changed.
+struct VectorTable {
+    FarAddress entries[256];
+};
+
 struct Observation {
     ScreenGeometry geometry;
     CursorState cursor;
@@ -36,6 +44,7 @@ struct ChildRun {
     uint16_t return_code;
     uint32_t ticks;
     uint16_t keys_fed;
+    uint16_t breaks_after_child;
     bool alarm_set;
     DosClock clock_before;
     DosClock clock_after;
@@ -43,9 +52,45 @@ struct ChildRun {
 };
 
 ResultWriter result;
+VectorTable table_before;
+VectorTable table_after;
+
+void read_vector_table(VectorTable& table) {
+    for (uint16_t vector = 0; vector < 256; ++vector)
+        table.entries[vector] = vector_table_entry(static_cast<uint8_t>(vector));
+}
+
+void put_address(FarAddress address) {
+    put_hex(result, address.segment, 4);
+    put_character(result, ':');
+    put_hex(result, address.offset, 4);
+}
+
+// "vector_moved NN SSSS:OOOO SSSS:OOOO" for every vector that differs after the child:
+// its number, the address before and the address after; then "exec_return SSSS:OOOO",
+// the terminate address DOS gave the child, which 22h holds after any end of it.
+void put_moved_vectors() {
+    for (uint16_t vector = 0; vector < 256; ++vector) {
+        const FarAddress before = table_before.entries[vector];
+        const FarAddress after = table_after.entries[vector];
+        if (before.segment == after.segment && before.offset == after.offset)
+            continue;
+        put_text(result, "vector_moved ");
+        put_hex(result, static_cast<uint8_t>(vector), 2);
+        put_character(result, ' ');
+        put_address(before);
+        put_character(result, ' ');
+        put_address(after);
+        end_result_line(result);
+    }
+    put_text(result, "exec_return ");
+    put_address(own_far_address(reinterpret_cast<const void*>(&child_exec_return)));
+    end_result_line(result);
+}
 
 uint32_t bios_ticks() {
-    return peek_word(0x40, 0x6C) | static_cast<uint32_t>(peek_word(0x40, 0x6E)) << 16;
+    return peek_word(bios_data_segment, bios_tick_count) |
+           static_cast<uint32_t>(peek_word(bios_data_segment, bios_tick_count + 2)) << 16;
 }
 
 // Int 21h functions 3300h and 3301h. The driver's own start-up turned the checking off
@@ -103,9 +148,7 @@ void put_observation(const char* when, const Observation& observation) {
         put_character(result, ' ');
         put_hex(result, watched_vectors[i], 2);
         put_character(result, ' ');
-        put_hex(result, observation.vectors[i].segment, 4);
-        put_character(result, ':');
-        put_hex(result, observation.vectors[i].offset, 4);
+        put_address(observation.vectors[i]);
         end_result_line(result);
     }
 }
@@ -161,6 +204,8 @@ void put_child_run(const ChildRun& run) {
     put_decimal(result, run.keyboard_after.keys_waiting);
     put_text(result, "\r\nbreak_pressed ");
     put_decimal(result, run.keyboard_after.break_pressed);
+    put_text(result, "\r\nbreaks_after_child ");
+    put_decimal(result, run.breaks_after_child);
     put_text(result, "\r\nalarm_set ");
     put_decimal(result, run.alarm_set);
     end_result_line(result);
@@ -175,8 +220,27 @@ void prepare_screen(const DriverOptions& options) {
     if (options.fifty_rows) {
         set_text_mode(0x03, true);
     }
+    if (options.display_page != 0) {
+        fill_page_zero_with_pattern(read_screen_geometry());
+        show_display_page(options.display_page);
+    }
     if (options.fill_screen) {
         fill_screen_with_pattern(read_screen_geometry());
+    }
+}
+
+// "page_zero_row NN |text|": display page 0's rows, when another page is shown.
+void put_page_zero(const ScreenGeometry& geometry) {
+    for (uint8_t row = 1; row <= geometry.rows; ++row) {
+        put_text(result, "page_zero_row ");
+        put_hex(result, row, 2);
+        put_text(result, " |");
+        for (uint8_t column = 1; column <= geometry.columns; ++column) {
+            const uint8_t character = page_zero_character(geometry, row, column);
+            put_character(result, character < 0x20 ? '?' : static_cast<char>(character));
+        }
+        put_character(result, '|');
+        end_result_line(result);
     }
 }
 
@@ -219,16 +283,30 @@ extern "C" void dos_program_main() {
     if (options.feed_keys) {
         start_key_feeder(key_delay_ticks);
     }
+    if (options.tick_reader) {
+        start_tick_reader();
+    }
 
     if (options.break_checking_on) {
         set_extended_break_checking(1);
     }
     const Observation before = observe();
+    read_vector_table(table_before);
     const uint16_t memory_taken =
         options.child_paragraphs ? limit_child_memory(options.child_paragraphs) : 0;
+    if (options.ticks_before_midnight) {
+        set_clock_before_midnight(options.ticks_before_midnight);
+    }
     run.clock_before = read_dos_clock();
     const uint32_t start_ticks = bios_ticks();
+    if (options.end_at_get_time) {
+        start_child_end(options.end_at_get_time);
+    }
     run.started = run_child("PENDULIX.COM", options.child_tail, options.child_tail_length);
+    if (options.end_at_get_time) {
+        run.breaks_after_child = stop_child_end();
+    }
+    read_vector_table(table_after);
     run.ticks = bios_ticks() - start_ticks;
     run.keyboard_after = take_keyboard_state();
     run.clock_after = read_dos_clock();
@@ -237,6 +315,9 @@ extern "C" void dos_program_main() {
 
     if (options.feed_keys) {
         run.keys_fed = stop_key_feeder();
+    }
+    if (options.tick_reader) {
+        stop_tick_reader();
     }
     if (options.clock_set_back) {
         stop_clock_set_back();
@@ -261,7 +342,11 @@ extern "C" void dos_program_main() {
     put_observation("before", before);
     put_child_run(run);
     put_observation("after", after);
+    put_moved_vectors();
     put_screen(after.geometry);
+    if (options.display_page != 0) {
+        put_page_zero(after.geometry);
+    }
     put_text(result, "end");
     end_result_line(result);
     flush_result(result);

@@ -28,18 +28,20 @@ std::string dots(int count) {
     return std::string(static_cast<size_t>(count), '.');
 }
 
+// Only the characters that differ reach the screen, each run of them in writes of at
+// most `longest_rewrite_run` (4) characters.
 const RewriteCase rewrite_cases[] = {
-    {"NothingShownWritesTheWholeText", 80, 11, "", "30.11 - 30.05", 1,
+    {"NothingShownWritesTheWholeTextInShortWrites", 80, 11, "", "30.11 - 30.05", 4,
      dots(10) + "30.11 - 30.05@" + dots(56), dots(80)},
     {"SameTextWritesNothing", 80, 11, "30.11", "30.11", 0, dots(15) + "@" + dots(64), dots(80)},
-    {"FromTheFirstToTheLastChange", 80, 11, "30.11 - 30.05 =  0.06", "30.16 - 30.11 =  0.06", 1,
-     dots(14) + "6 - 30.11" + dots(8) + "@" + dots(48), dots(80)},
-    {"ChangeInTheFirstAndLastCharacters", 80, 11, "a123z", "b123y", 1,
-     dots(10) + "b123y@" + dots(64), dots(80)},
-    {"LongerTextWritesItsTail", 80, 11, "0.06", "0.06 = %-10.00", 1,
+    {"OnlyTheChangedCharacters", 80, 11, "30.11 - 30.05 =  0.06", "30.16 - 30.11 =  0.06", 2,
+     dots(14) + "6" + dots(6) + "11" + dots(8) + "@" + dots(48), dots(80)},
+    {"ChangeInTheFirstAndLastCharacters", 80, 11, "a123z", "b123y", 2,
+     dots(10) + "b...y@" + dots(64), dots(80)},
+    {"LongerTextWritesItsTail", 80, 11, "0.06", "0.06 = %-10.00", 3,
      dots(14) + " = %-10.00@" + dots(55), dots(80)},
-    {"ShorterTextLeavesTheRestAndTheCursorAfterIt", 80, 11, "= %-10.00", "=  0.05", 1,
-     dots(12) + " 0.05@" + dots(62), dots(80)},
+    {"ShorterTextLeavesTheRestAndTheCursorAfterIt", 80, 11, "= %-10.00", "=  0.05", 2,
+     dots(12) + " 0..5@" + dots(62), dots(80)},
     {"EndingInTheLastColumnLeavesAPendingWrap", 80, 76, "abcde", "abcdX", 1, dots(79) + "X",
      "@" + dots(79)},
     {"PastTheRowEndIsWrittenWhole", 40, 36, "abcdefgh", "abcdefgX", 2, dots(35) + "abcde",

@@ -2,7 +2,9 @@
 // tick reads and removal, the vectors given back, the counts each counter returns, and
 // the screen writes of the sampling loop.
 
+#include "console/text_console.h"
 #include "flow_fixture.h"
+#include "measure/difference_line.h"
 #include "measure/measurement_run.h"
 #include "platform/interrupt_vectors.h"
 #include "probes/interrupt_counter.h"
@@ -86,8 +88,9 @@ INSTANTIATE_TEST_SUITE_P(
                     CountCase{"alarm_alone", 1, {0, 1}, true, {91, 500, 91, 91, 91, 1, 1}}),
     [](const testing::TestParamInfo<CountCase>& info) { return info.param.name; });
 
-// One write per unique reading when shown (each 21-character line fits its row); with
-// the display off the notice is the only write of the whole run.
+// When shown, each unique reading writes something, and at most its 21-character line in
+// writes of `longest_rewrite_run` characters; with the display off the notice is the only
+// write of the whole run.
 class LoopWrites : public testing::TestWithParam<bool> {};
 
 TEST_P(LoopWrites, OnlyTheShownDifferencesAreWritten) {
@@ -96,7 +99,14 @@ TEST_P(LoopWrites, OnlyTheShownDifferencesAreWritten) {
     const uint64_t before = simulated_screen_write_calls();
     const RunResults results = run_measurement(RunSettings{5, show});
     const uint64_t writes = simulated_screen_write_calls() - before;
-    EXPECT_EQ(writes, show ? uint64_t(results.value_count) : 1u);
+    if (!show) {
+        EXPECT_EQ(writes, 1u);
+        return;
+    }
+    const uint64_t most_writes_a_line =
+        (difference_line_length + longest_rewrite_run - 1) / longest_rewrite_run;
+    EXPECT_GE(writes, uint64_t(results.value_count));
+    EXPECT_LE(writes, uint64_t(results.value_count) * most_writes_a_line);
 }
 
 INSTANTIATE_TEST_SUITE_P(DisplayOnAndOff, LoopWrites, testing::Bool());

@@ -153,8 +153,9 @@ INSTANTIATE_TEST_SUITE_P(
                 at_column(11, " 5.20 -  5.10 =  0.101.90")}),
     [](const testing::TestParamInfo<RunCase>& info) { return info.param.name; });
 
-// A fall of the DOS clock by more than half a day is midnight only when DOS moved its
-// date on; the date is read once before the run and once at each such fall, never else.
+// A fall of the DOS clock from the day's last readings to its first is midnight, whatever
+// the date says; another fall by more than half a day is midnight only when DOS moved its
+// date on. The date is read once before the run and once at each such fall, never else.
 struct DayChangeCase {
     const char* name;
     DosClockSource clock;
@@ -165,6 +166,7 @@ struct DayChangeCase {
     int32_t difference_sum;
     int32_t dos_ticks;
     size_t date_reads;
+    MidnightInterference midnight = MidnightInterference::none;
 };
 
 class DayChange : public testing::TestWithParam<DayChangeCase> {};
@@ -176,8 +178,19 @@ TEST_P(DayChange, MidnightIsADayAndASetBackIsNegative) {
     setup.pc.start_time_of_day = c.start_time;
     setup.pc.read_dos_time_ns = c.read_ns;
     setup.pc.clock_settings = c.settings;
+    setup.pc.midnight = c.midnight;
+    // A run with no setting of the clock ends in seconds; one that missed its midnight
+    // would go on for ever.
+    if (c.settings.empty())
+        setup.pc.time_limit_ns = 60 * nanoseconds_per_second;
     start_simulated_program(setup);
-    const RunResults results = run_measurement(RunSettings{5, false});
+    RunResults results{};
+    try {
+        results = run_measurement(RunSettings{5, false});
+    } catch (const TimeLimitPassed& limit) {
+        FAIL() << "the run had not ended after " << limit.at_ns / nanoseconds_per_second
+               << " simulated seconds";
+    }
     EXPECT_EQ(results.value_count, c.value_count);
     EXPECT_EQ(results.difference_sum, c.difference_sum);
     EXPECT_EQ(results.dos_ticks, c.dos_ticks);
@@ -207,6 +220,28 @@ INSTANTIATE_TEST_SUITE_P(
                                   500,
                                   91,
                                   2},
+                    // The same midnight, but DOS's date stays: a resident program took the
+                    // BIOS's day-rollover flag, or another program set the date back.
+                    DayChangeCase{"midnight_flag_taken_by_a_tick_reader",
+                                  DosClockSource::bios_ticks,
+                                  time_of_day(23, 59, 58, 0),
+                                  20000,
+                                  {},
+                                  91,
+                                  500,
+                                  91,
+                                  2,
+                                  MidnightInterference::tick_reader},
+                    DayChangeCase{"midnight_date_set_back",
+                                  DosClockSource::bios_ticks,
+                                  time_of_day(23, 59, 58, 0),
+                                  20000,
+                                  {},
+                                  91,
+                                  500,
+                                  91,
+                                  2,
+                                  MidnightInterference::date_set_back},
                     DayChangeCase{"midnight_exact",
                                   DosClockSource::exact_hundredths,
                                   time_of_day(23, 59, 58, 0),

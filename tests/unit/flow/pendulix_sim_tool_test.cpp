@@ -85,52 +85,97 @@ TEST_P(ToolBadUse, ExitsWithStatusTwoAndOneLineNamingTheProblem) {
 INSTANTIATE_TEST_SUITE_P(
     Uses, ToolBadUse,
     testing::Values(
-        BadUseCase{"bad_rate", "--timer-hz abc 10", "pendulix-sim: bad value for --timer-hz: abc"},
+        BadUseCase{"bad_rate", "--timer-hz abc 10",
+                   "pendulix-sim: bad value for --timer-hz: abc; it must be 0, or 1193182/65536 to "
+                   "1193182 (see --help)"},
         BadUseCase{"bad_time", "--time 24:00:00.00",
-                   "pendulix-sim: bad value for --time: "
-                   "24:00:00.00"},
+                   "pendulix-sim: bad value for --time: 24:00:00.00; it must be HH:MM:SS.hh, from "
+                   "00:00:00.00 to 23:59:59.99 (see --help)"},
+        BadUseCase{"bad_alarm", "--alarm 12:00",
+                   "pendulix-sim: bad value for --alarm: 12:00; it must be HH:MM:SS, from 00:00:00 "
+                   "to 23:59:59 (see --help)"},
         BadUseCase{"bad_clock", "--dos-clock sometimes",
-                   "pendulix-sim: bad value for --dos-clock: sometimes"},
-        BadUseCase{"bad_screen", "--screen 80by25", "pendulix-sim: bad value for --screen: 80by25"},
-        BadUseCase{"read_taking_no_time", "--read-us 0",
-                   "pendulix-sim: bad value for --read-us: 0 (1 to 1000000000)"},
-        BadUseCase{"missing_value", "--alarm", "pendulix-sim: bad value for --alarm: (missing)"},
+                   "pendulix-sim: bad value for --dos-clock: sometimes; it must be ticks or exact "
+                   "(see --help)"},
+        BadUseCase{"bad_screen", "--screen 80by25",
+                   "pendulix-sim: bad value for --screen: 80by25; it must be WxH, 40 to 132 "
+                   "columns by 12 to 60 rows (see --help)"},
+        // No PC text mode has fewer than 40 or more than 132 columns, fewer than 12 or more
+        // than 60 rows; the live line needs 40 columns.
+        BadUseCase{"screen_narrower_than_a_pc_mode", "--screen 10x25 5",
+                   "pendulix-sim: bad value for --screen: 10x25; it must be WxH, 40 to 132 "
+                   "columns by 12 to 60 rows (see --help)"},
+        BadUseCase{"screen_just_too_narrow", "--screen 39x25",
+                   "pendulix-sim: bad value for --screen: 39x25; it must be WxH, 40 to 132 "
+                   "columns by 12 to 60 rows (see --help)"},
+        BadUseCase{"screen_wider_than_a_pc_mode", "--screen 133x25",
+                   "pendulix-sim: bad value for --screen: 133x25; it must be WxH, 40 to 132 "
+                   "columns by 12 to 60 rows (see --help)"},
+        BadUseCase{"screen_lower_than_a_pc_mode", "--screen 80x11",
+                   "pendulix-sim: bad value for --screen: 80x11; it must be WxH, 40 to 132 "
+                   "columns by 12 to 60 rows (see --help)"},
+        BadUseCase{"screen_taller_than_a_pc_mode", "--screen 80x61",
+                   "pendulix-sim: bad value for --screen: 80x61; it must be WxH, 40 to 132 "
+                   "columns by 12 to 60 rows (see --help)"},
+        BadUseCase{
+            "bad_set_back", "--set-back 3=25:00:00.00",
+            "pendulix-sim: bad value for --set-back: 3=25:00:00.00; it must be S=HH:MM:SS.hh, S "
+            "seconds from 0, the time from 00:00:00.00 to 23:59:59.99 (see --help)"},
+        BadUseCase{
+            "read_taking_no_time", "--read-us 0",
+            "pendulix-sim: bad value for --read-us: 0; it must be 1 to 1000000000 (see --help)"},
+        BadUseCase{"missing_value", "--alarm",
+                   "pendulix-sim: bad value for --alarm: (missing); it must be HH:MM:SS, from "
+                   "00:00:00 to 23:59:59 (see --help)"},
         BadUseCase{"empty_value", "--timer-hz ''",
-                   "pendulix-sim: bad value for --timer-hz: (empty)"},
-        BadUseCase{"unknown_option", "--fast 10", "pendulix-sim: unknown option --fast"},
-        BadUseCase{"unknown_option_last", "--version", "pendulix-sim: unknown option --version"},
+                   "pendulix-sim: bad value for --timer-hz: (empty); it must be 0, or "
+                   "1193182/65536 to 1193182 (see --help)"},
+        BadUseCase{"unknown_option", "--fast 10",
+                   "pendulix-sim: unknown option --fast (see --help)"},
+        BadUseCase{"unknown_option_last", "--version",
+                   "pendulix-sim: unknown option --version (see --help)"},
+        BadUseCase{"command_tail_longer_than_dos_holds",
+                   "-- "
+                   "xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx"
+                   "xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx",
+                   "pendulix-sim: bad value for the command tail: 127 characters; it must be at "
+                   "most 126 characters (see --help)"},
         // What no PC can do: the 8254 divides 1193182 Hz by 1 to 65536, the real-time
         // clock's periodic interrupt comes at most 8192 times a second.
         BadUseCase{"timer_faster_than_the_8254", "--timer-hz 1193183",
-                   "pendulix-sim: bad value for --timer-hz: 1193183 (0, or 1193182/65536 to "
-                   "1193182)"},
+                   "pendulix-sim: bad value for --timer-hz: 1193183; it must be 0, or "
+                   "1193182/65536 to 1193182 (see --help)"},
         BadUseCase{"timer_slower_than_the_8254", "--timer-hz 18.2",
-                   "pendulix-sim: bad value for --timer-hz: 18.2 (0, or 1193182/65536 to "
-                   "1193182)"},
-        BadUseCase{"rtc_faster_than_its_fastest_rate", "--rtc-hz 8192.5",
-                   "pendulix-sim: bad value for --rtc-hz: 8192.5 (0 to 8192)"},
+                   "pendulix-sim: bad value for --timer-hz: 18.2; it must be 0, or 1193182/65536 "
+                   "to 1193182 (see --help)"},
+        BadUseCase{
+            "rtc_faster_than_its_fastest_rate", "--rtc-hz 8192.5",
+            "pendulix-sim: bad value for --rtc-hz: 8192.5; it must be 0 to 8192 (see --help)"},
         BadUseCase{"read_shorter_than_a_microsecond", "--read-us 0.999",
-                   "pendulix-sim: bad value for --read-us: 0.999 (1 to 1000000000)"},
+                   "pendulix-sim: bad value for --read-us: 0.999; it must be 1 to 1000000000 (see "
+                   "--help)"},
         BadUseCase{"read_longer_than_the_longest", "--timer-hz 0 --read-us 1000000000.001",
-                   "pendulix-sim: bad value for --read-us: 1000000000.001 (1 to 1000000000)"},
+                   "pendulix-sim: bad value for --read-us: 1000000000.001; it must be 1 to "
+                   "1000000000 (see --help)"},
         BadUseCase{"long_read_while_the_timer_runs", "--read-us 1000001",
-                   "pendulix-sim: bad value for --read-us: 1000001 (at most 1000000 while the "
-                   "timer or the clock runs)"},
+                   "pendulix-sim: bad value for --read-us: 1000001; it must be 1 to 1000000 while "
+                   "the timer or the clock runs (see --help)"},
         BadUseCase{"long_read_while_the_clock_runs", "--timer-hz 0 --rtc-hz 2 --read-us 1000001",
-                   "pendulix-sim: bad value for --read-us: 1000001 (at most 1000000 while the "
-                   "timer or the clock runs)"},
-        BadUseCase{"no_timer_interrupt_per_tick", "--bios-every 0",
-                   "pendulix-sim: bad value for --bios-every: 0 (1 to 65536)"},
-        BadUseCase{"more_than_a_divisor_of_interrupts_per_tick",
-                   "--timer-hz 1193182 --bios-every 65537",
-                   "pendulix-sim: bad value for --bios-every: 65537 (1 to 65536)"},
+                   "pendulix-sim: bad value for --read-us: 1000001; it must be 1 to 1000000 while "
+                   "the timer or the clock runs (see --help)"},
+        BadUseCase{
+            "no_timer_interrupt_per_tick", "--bios-every 0",
+            "pendulix-sim: bad value for --bios-every: 0; it must be 1 to 65536 (see --help)"},
+        BadUseCase{
+            "more_than_a_divisor_of_interrupts_per_tick", "--timer-hz 1193182 --bios-every 65537",
+            "pendulix-sim: bad value for --bios-every: 65537; it must be 1 to 65536 (see --help)"},
         BadUseCase{"less_than_a_bios_tick_a_second", "--bios-every 19",
-                   "pendulix-sim: bad value for --bios-every: 19 (at most the timer's interrupts "
-                   "a second)"},
+                   "pendulix-sim: bad value for --bios-every: 19; it must be 1 to 65536, and at "
+                   "most the timer's interrupts a second (see --help)"},
         // No timer and the DOS time from its ticks: the time never changes.
         BadUseCase{"clock_that_never_moves", "--timer-hz 0 10",
-                   "pendulix-sim: the DOS time stands still at 12:00:00.05 and would never "
-                   "change; stopped after 0 simulated seconds"}),
+                   "pendulix-sim: the DOS time stands still at 12:00:00.05 and would never change; "
+                   "stopped after 0 simulated seconds (see --help)"}),
     [](const testing::TestParamInfo<BadUseCase>& info) { return info.param.name; });
 
 TEST_F(ToolTest, HelpPrintsTheUsageWithTheBounds) {

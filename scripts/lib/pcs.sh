@@ -1,0 +1,163 @@
+# The PCs that Pendulix's scripts run DOS command lines on, and the Debian packages that
+# building, testing and each PC need. Sourced by scripts/run and scripts/install-dependencies
+# (bash only); it defines functions and variables and runs nothing by itself.
+#
+# A PC is one function, pc_on_<name> (a "-" in the name is "_" in the function's name),
+# that answers these requests:
+#
+#   pc_on_<name> takes        the options of scripts/run it heeds: cycles, shift, window
+#   pc_on_<name> check        what must be there before anything is built (a boot floppy):
+#                             nothing, or one line on standard error and status 1
+#   pc_on_<name> install      installs what it needs (Debian packages, npm packages);
+#                             status 1 with what to run when it cannot (not root)
+#   pc_on_<name> targets      the build targets it needs beyond the program and TESTDRV.COM
+#   pc_on_<name> run DIR TIMEOUT COMMAND LINE...
+#                             runs the command line at the DOS prompt with DIR as the
+#                             current drive, headless unless PC_WINDOW is true, within
+#                             TIMEOUT real seconds; the files it writes land in DIR. Status 0
+#                             when the command line ran to its end. The emulator's own
+#                             output goes to standard error.
+#
+# The settings a run takes come in variables: PC_CYCLES (instructions per emulated
+# millisecond, DOSBox and DOSBox-X), PC_SHIFT (2^S ns per instruction, QEMU's icount),
+# PC_WINDOW (true: a window to watch), PC_BUILD (the build folder).
+#
+# Adding a PC is one more such function; scripts/run lists the PCs from these functions.
+
+pcs_repository=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
+
+# The Debian packages: package, a file that shows it is installed, and what needs it
+# (build: the program and pendulix-sim; package: PENDULIX.ZIP; test: the test suite;
+# style: the format check; a PC's name: runs on that PC).
+pcs_debian_packages=(
+    "cmake /usr/bin/cmake build"
+    "g++ /usr/bin/g++ build"
+    "binutils /usr/bin/ld build"
+    "zip /usr/bin/zip package"
+    "unzip /usr/bin/unzip test"
+    "libgtest-dev /usr/include/gtest/gtest.h test"
+    "clang-format /usr/bin/clang-format style"
+    "dosbox /usr/bin/dosbox dosbox"
+    "qemu-system-x86 /usr/bin/qemu-system-i386 freedos"
+    "mtools /usr/bin/mcopy freedos"
+    "socat /usr/bin/socat test"
+    "nodejs /usr/bin/node dosbox-x"
+    "npm /usr/bin/npm dosbox-x"
+)
+
+# pcs_missing_packages NEED...: the packages that one of the NEEDs needs and that are not
+# installed, one a line.
+pcs_missing_packages() {
+    local entry package marker users need
+    for entry in "${pcs_debian_packages[@]}"; do
+        read -r package marker users <<<"$entry"
+        for need in "$@"; do
+            if [[ " $users " == *" $need "* ]]; then
+                [ -e "$marker" ] || echo "$package"
+                break
+            fi
+        done
+    done
+}
+
+# pcs_install_packages NEED...: installs with apt-get (as root, non-interactively) what
+# the NEEDs need and this machine lacks. Without root it prints the command and fails.
+pcs_install_packages() {
+    local missing
+    mapfile -t missing < <(pcs_missing_packages "$@")
+    [ ${#missing[@]} -eq 0 ] && return 0
+    local command="apt-get install -y --no-install-recommends ${missing[*]}"
+    if [ "$(id -u)" -ne 0 ]; then
+        echo "Missing packages: ${missing[*]}" >&2
+        echo "Install them as root with:  apt-get update && DEBIAN_FRONTEND=noninteractive $command" >&2
+        return 1
+    fi
+    echo "Installing: ${missing[*]}" >&2
+    DEBIAN_FRONTEND=noninteractive apt-get update -q >&2
+    DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends "${missing[@]}" >&2
+}
+
+# pcs_names: every PC, one a line, as scripts/run --on takes it.
+pcs_names() {
+    declare -F | sed -n 's/^declare -f pc_on_//p' | tr _ -
+}
+
+# pcs_function NAME: the function of the PC NAME; empty when there is none.
+pcs_function() {
+    local function="pc_on_${1//-/_}"
+    [[ "$1" =~ ^[a-z0-9-]+$ ]] && declare -F "$function" >/dev/null && echo "$function"
+}
+
+# The FreeDOS boot floppy: the one PENDULIX_FREEDOS_FLOPPY names, else the tests' copy in
+# shared/freedos/ beside the repository.
+pcs_freedos_floppy() {
+    echo "${PENDULIX_FREEDOS_FLOPPY:-$pcs_repository/../shared/freedos/FREEDOS.IMG}"
+}
+
+# DOSBox 0.74 (Debian's dosbox), the tests' configuration at a fixed cycle count.
+pc_on_dosbox() {
+    case "$1" in
+    takes) echo "cycles window" ;;
+    check) ;;
+    install) pcs_install_packages dosbox ;;
+    targets) ;;
+    run)
+        local dir=$2 timeout_seconds=$3
+        shift 3
+        local work status=0
+        work=$(mktemp -d "${TMPDIR:-/tmp}/pc-dosbox-XXXXXX")
+        sed "s/^cycles=.*/cycles=fixed $PC_CYCLES/" "$pcs_repository/tests/e2e/dosbox.conf" \
+            >"$work/dosbox.conf"
+        (
+            [ "${PC_WINDOW:-false}" = true ] || export SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy
+            HOME="$work" timeout "$timeout_seconds" dosbox -conf "$work/dosbox.conf" \
+                -c "mount c \"$dir\"" -c "c:" -c "$*" -c "exit" </dev/null >&2
+        ) || status=$?
+        rm -rf "$work"
+        return "$status"
+        ;;
+    esac
+}
+
+# DOSBox-X compiled to WebAssembly (npm package "emulators"), run by Node.js as the tests
+# run it (tests/dosbox-x/run-dos.js).
+pc_on_dosbox_x() {
+    case "$1" in
+    takes) echo "cycles" ;;
+    check) ;;
+    install) pcs_install_packages dosbox-x && "$pcs_repository/scripts/install-node-packages" >&2 ;;
+    targets) ;;
+    run)
+        local dir=$2 timeout_seconds=$3
+        shift 3
+        node "$pcs_repository/tests/dosbox-x/run-dos.js" --emulator dosbox-x --dir "$dir" \
+            --cycles "$PC_CYCLES" --timeout "$timeout_seconds" -- "$@" </dev/null >&2
+        ;;
+    esac
+}
+
+# FreeDOS on QEMU's PC (SeaBIOS), from a copy of a FreeDOS boot floppy, under icount so
+# that runs repeat (tests/freedos/run-freedos).
+pc_on_freedos() {
+    case "$1" in
+    takes) echo "shift" ;;
+    check)
+        local floppy
+        floppy=$(pcs_freedos_floppy)
+        [ -f "$floppy" ] && return 0
+        echo "no FreeDOS boot floppy at $floppy: set PENDULIX_FREEDOS_FLOPPY to one (the" \
+            "tests use bootdisks/freedos.boot.disk.1.4MB.img of the public repository" \
+            "codercowboy/freedosbootdisks, commit 330e522; see the README)" >&2
+        return 1
+        ;;
+    install) pcs_install_packages freedos ;;
+    targets) echo "qexit_com qstart_com" ;;
+    run)
+        local dir=$2 timeout_seconds=$3
+        shift 3
+        PENDULIX_BUILD_DIR="$PC_BUILD" "$pcs_repository/tests/freedos/run-freedos" \
+            --dir "$dir" --floppy "$(pcs_freedos_floppy)" --shift "$PC_SHIFT" \
+            --timeout "$timeout_seconds" -- "$@" </dev/null >&2
+        ;;
+    esac
+}

@@ -1,0 +1,78 @@
+// Other software ending a run through DOS: the driver's hook turns one of the child's Get
+// Time calls into function 4Ch, so that DOS ends PENDULIX.COM while its counters are
+// installed. The machine comes back as it was: the whole vector table (22h with the
+// parent's terminate address), the cursor and the break setting.
+
+#include "pc_cases.h"
+#include "pc_run.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// Well into the sampling loop on every PC: the edge wait takes at most one tick's reads,
+// a few hundred, and a 5-second run some tens of thousands.
+constexpr const char* end_at_a_get_time = "E3000";
+// Some seconds into a run on FreeDOS at real time, after a key pressed two seconds in.
+constexpr const char* end_after_the_key = "E30000";
+// The return code the driver's hook ends the child with (driver/child_end.h).
+constexpr int hook_return_code = 0x2C;
+
+void expect_ended_by_the_hook_and_given_back(const DriverResult& result) {
+    EXPECT_TRUE(result.started);
+    EXPECT_EQ(result.return_code, hook_return_code);
+    EXPECT_EQ(result.exit_type, 0);
+    // DOS points 22h at the terminate address it gave the child, the driver's own return
+    // from the child; every other vector is as it was.
+    std::map<int, std::string> moved = result.moved_vectors;
+    const auto terminate_vector = moved.find(0x22);
+    if (terminate_vector != moved.end()) {
+        EXPECT_EQ(terminate_vector->second.substr(10), result.exec_return)
+            << "vector 22h before and after: " << terminate_vector->second;
+        moved.erase(terminate_vector);
+    }
+    for (const auto& [vector, addresses] : moved) {
+        ADD_FAILURE() << "vector " << std::hex << vector << " before and after: " << addresses;
+    }
+    EXPECT_EQ(result.after.vectors, result.before.vectors);
+    EXPECT_EQ(result.after.cursor_shape, result.before.cursor_shape);
+    EXPECT_EQ(result.after.break_checking, result.before.break_checking);
+}
+
+class DosEndedRun : public PcTest {};
+
+TEST_P(DosEndedRun, GivesTheWholeVectorTableBack) {
+    const PcOutcome outcome =
+        run_on_pc({GetParam(), std::string("X") + end_at_a_get_time, " 5", 60});
+    ASSERT_TRUE(outcome.finished_in_time && outcome.result) << describe(outcome);
+    expect_ended_by_the_hook_and_given_back(*outcome.result);
+    EXPECT_EQ(outcome.result->before.break_checking, 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Runs, DosEndedRun, each_pc(), pc_test_name);
+
+class FreeDOSEndedRun : public testing::Test {
+  protected:
+    void SetUp() override { require_pc(Pc::freedos); }
+};
+
+// With BREAK ON, a Ctrl-C pressed during a run that DOS then ends: the program takes the
+// pending break itself before it puts break checking back, so none reaches the driver,
+// and the batch file that started it goes on.
+TEST_F(FreeDOSEndedRun, APendingBreakStaysWithTheProgram) {
+    PcRequest request{Pc::freedos, "", "", 60, "CALL RUNCASE"};
+    request.files["RUNCASE.BAT"] = std::string("@ECHO OFF\r\nBREAK ON\r\nTESTDRV X") +
+                                   end_after_the_key + ": 8\r\nECHO went on> WENT.TXT\r\n";
+    request.keys = {{2.0, "ctrl-c"}};
+    const PcOutcome outcome = run_on_pc(request);
+    ASSERT_TRUE(outcome.finished_in_time && outcome.result) << describe(outcome);
+    const DriverResult& result = *outcome.result;
+    expect_ended_by_the_hook_and_given_back(result);
+    EXPECT_EQ(result.before.break_checking, 1);
+    // The key came before the end.
+    EXPECT_GE(result.child_ticks, 2 * 18);
+    EXPECT_EQ(result.breaks_after_child, 0);
+    EXPECT_EQ(outcome.files.count("WENT.TXT"), 1u) << "the batch file did not go on";
+}
+
+} // namespace
