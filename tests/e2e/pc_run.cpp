@@ -99,7 +99,7 @@ std::vector<std::string> bochs_command(const fs::path& drive, const std::string&
                                       "--helpers",
                                       BOCHS_HELPERS_PATH,
                                       "--ips",
-                                      std::to_string(bochs_instructions_per_second),
+                                      std::to_string(request.bochs_ips),
                                       "--timeout",
                                       std::to_string(request.time_limit_seconds)};
     if (!request.start_time.empty()) {
@@ -271,8 +271,9 @@ PcOutcome run_on_pc(const PcRequest& request, const std::string& program) {
         outcome.dosbox_log = "keys can only be pressed on FreeDOS and MS-DOS under QEMU";
         return outcome;
     }
-    if (request.pc != Pc::freedos && request.freedos_shift != 8) {
-        outcome.dosbox_log = "a speed can only be asked of FreeDOS";
+    if ((request.pc != Pc::freedos && request.freedos_shift != 8) ||
+        (request.pc != Pc::bochs && request.bochs_ips != bochs_instructions_per_second)) {
+        outcome.dosbox_log = "a speed can only be asked of FreeDOS and Bochs";
         return outcome;
     }
     if (!boots_a_floppy(request.pc) && !request.start_time.empty()) {

@@ -65,6 +65,8 @@ struct PcRequest {
     // FreeDOS only: the emulated speed as QEMU's icount shift, 2^S ns an instruction (8:
     // about 3.9 million instructions a second; 10: about 1 million).
     int freedos_shift = 8;
+    // Bochs only: the emulated instructions a second (at least 1,000,000).
+    long bochs_ips = bochs_instructions_per_second;
     // DOSBox-X only: the processor it emulates, as its cputype setting ("8086", "286");
     // empty for its default, an 80386 or later.
     std::string processor = {};

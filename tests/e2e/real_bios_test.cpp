@@ -111,18 +111,16 @@ const BiosCase bios_cases[] = {
 
 INSTANTIATE_TEST_SUITE_P(Bios, RealBios, on_each_pc(bios_cases), pc_case_name<BiosCase>);
 
-class FreeDOSSlowMachine : public testing::Test {
-  protected:
-    void SetUp() override { require_pc(Pc::freedos); }
-};
+class SlowMachine : public PcTest {};
 
-// About a million instructions a second (icount shift 10) with the live line shown:
-// SeaBIOS's video BIOS keeps interrupts off while it writes, and no write of the line may
-// last a period of the 1024 Hz clock interrupt, or the BIOS loses requests and the
-// program would report fewer than the clock raised.
-TEST_F(FreeDOSSlowMachine, TheLiveLineHidesNoClockInterrupt) {
-    PcRequest request{Pc::freedos, "FR", "", 60};
-    request.freedos_shift = 10;
+// About a million instructions a second (icount shift 10 on QEMU, ips=1000000 in Bochs)
+// with the live line shown: SeaBIOS's video BIOS and Bochs's own keep interrupts off while
+// they write, and no write of the line may last a period of the 1024 Hz clock interrupt,
+// or the BIOS loses requests and the program would report fewer than the clock raised.
+TEST_P(SlowMachine, TheLiveLineHidesNoClockInterrupt) {
+    PcRequest request{GetParam(), "FR", "", 60};
+    request.freedos_shift = GetParam() == Pc::freedos ? 10 : request.freedos_shift;
+    request.bochs_ips = GetParam() == Pc::bochs ? 1000000 : request.bochs_ips;
     const PcOutcome outcome = run_on_pc(request);
     ASSERT_TRUE(outcome.finished_in_time && outcome.result) << describe(outcome);
     const DriverResult& result = *outcome.result;
@@ -132,5 +130,8 @@ TEST_F(FreeDOSSlowMachine, TheLiveLineHidesNoClockInterrupt) {
     // Within 1% of 1024 a second.
     EXPECT_LE(std::labs(count_of(text, rtc_line) - rtc_in_five_seconds), rtc_in_five_seconds / 100);
 }
+
+// The two video BIOSes there are: SeaBIOS's (QEMU) and Bochs's own.
+INSTANTIATE_TEST_SUITE_P(Slow, SlowMachine, testing::Values(Pc::freedos, Pc::bochs), pc_test_name);
 
 } // namespace
