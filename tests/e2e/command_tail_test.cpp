@@ -24,11 +24,13 @@ void PrintTo(const TailCase& c, std::ostream* out) {
 
 class CommandTail : public PcCaseTest<TailCase> {};
 
-// Bochs's floppy drive takes its time as a real one does (seek, rotation, transfer at
-// 500 kbit/s): loading PENDULIX.COM's 11 KB there takes about 7 BIOS ticks; the other PCs
-// load it at once.
+// The ticks a PC takes beyond the others to load and start the program. Bochs's floppy
+// drive takes its time as a real one does (seek, rotation, transfer at 500 kbit/s):
+// loading PENDULIX.COM's 11 KB takes about 7 BIOS ticks there. MS-DOS runs at about a
+// million instructions a second, where unpacking and starting the program take about 2
+// ticks more than at the others' 3.9 million. The other PCs load it at once.
 long loading_ticks(Pc emulator) {
-    return emulator == Pc::bochs ? 8 : 0;
+    return emulator == Pc::bochs ? 8 : emulator == Pc::msdos ? 2 : 0;
 }
 
 constexpr double ticks_per_second = 18.2065;

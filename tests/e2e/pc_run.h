@@ -30,10 +30,11 @@ std::string pc_missing(Pc emulator);
 
 // The emulated speeds of the MS-DOS and Bochs runs, the least at which each of their cases
 // shows what it is about: their runs are most of what these two PCs add to the suite's
-// time. MS-DOS: 2^9 ns per instruction, about 2 million instructions a second. Bochs: 4
-// million a second, where its VGA BIOS still lets through nearly every 1024 Hz interrupt
-// while the live line is written.
-constexpr int msdos_icount_shift = 9;
+// time. MS-DOS: 2^10 ns per instruction, about a million instructions a second, where
+// SeaBIOS's video BIOS loses no 1024 Hz interrupt while the live line is written. Bochs:
+// 4 million a second, where its own VGA BIOS loses none either (at a million, where the
+// slow-machine case runs it, about 0.2%).
+constexpr int msdos_icount_shift = 10;
 constexpr long bochs_instructions_per_second = 4000000;
 
 // A key pressed in the guest: QEMU's name for it ("ctrl-c", "ctrl-pause" for Ctrl-Break),
