@@ -49,15 +49,24 @@ constexpr const char* no_serial_port_for_msdos =
 constexpr const char* console_in_the_keys_test =
     "the keys-and-clock test presses Ctrl-Break and Ctrl-C on MS-DOS's console in one run";
 
+// Ctrl-Break reaches DOS's break check as a Ctrl-C the BIOS puts in the keyboard buffer,
+// and the BIOS is FreeDOS's PC's: on MS-DOS one key per output, in turn, shows its check.
+constexpr const char* one_key_per_output_on_msdos =
+    "on MS-DOS one key per output shows its break check: Ctrl-Break comes to it as the "
+    "Ctrl-C that FreeDOS's PC's BIOS puts in the keyboard buffer";
+
 const BreakCase break_cases[] = {
     {"CtrlCIntoPrn", " > PRN", "ctrl-c"},
-    {"CtrlBreakIntoPrn", " > PRN", "ctrl-pause"},
+    {"CtrlBreakIntoPrn", " > PRN", "ctrl-pause", {no_keys_in_bochs, one_key_per_output_on_msdos}},
     {"CtrlCIntoAux", " > AUX", "ctrl-c", {no_keys_in_bochs, no_serial_port_for_msdos}},
     {"CtrlBreakIntoAux", " > AUX", "ctrl-pause", {no_keys_in_bochs, no_serial_port_for_msdos}},
-    {"CtrlCIntoNul", " > NUL", "ctrl-c"},
+    {"CtrlCIntoNul", " > NUL", "ctrl-c", {no_keys_in_bochs, one_key_per_output_on_msdos}},
     {"CtrlBreakIntoNul", " > NUL", "ctrl-pause"},
     {"CtrlCIntoAFile", " > OUT.TXT", "ctrl-c"},
-    {"CtrlBreakIntoAFile", " > OUT.TXT", "ctrl-pause"},
+    {"CtrlBreakIntoAFile",
+     " > OUT.TXT",
+     "ctrl-pause",
+     {no_keys_in_bochs, one_key_per_output_on_msdos}},
     {"CtrlCOnTheConsole", "", "ctrl-c", {no_keys_in_bochs, console_in_the_keys_test}},
     {"CtrlBreakOnTheConsole", "", "ctrl-pause", {no_keys_in_bochs, console_in_the_keys_test}},
 };
