@@ -47,6 +47,7 @@ pcs_debian_packages=(
     "bochs-term /usr/lib/x86_64-linux-gnu/bochs/plugins/libbx_term_gui.so bochs"
     "seabios /usr/share/seabios/vgabios-stdvga.bin test"
     "socat /usr/bin/socat test"
+    "chromium /usr/bin/chromium test"
     "nodejs /usr/bin/node dosbox-x"
     "npm /usr/bin/npm dosbox-x"
 )

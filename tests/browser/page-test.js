@@ -1,0 +1,391 @@
+#!/usr/bin/env node
+// The browser page (build/web/) in headless Chromium, served on 127.0.0.1 by web/serve.js
+// as scripts/run-in-browser serves it:
+//
+//   node --experimental-websocket page-test.js CASE --web DIR --sim PENDULIX-SIM
+//        [--shots DIR] [--chromium PATH]
+//
+// CASE is one of the groups below; each starts its own server and browser, so that CTest
+// runs them side by side. Exit status 0 when every check held, 1 otherwise, with each
+// failed check and the page's console on standard error.
+"use strict";
+
+const {execFileSync} = require("child_process");
+const fs = require("fs");
+const os = require("os");
+const path = require("path");
+
+const {launchChromium, DEFAULT_EXECUTABLE} = require("./chromium.js");
+const {startServer, pageUrl} = require("../../web/serve.js");
+
+// Loading and running one 5-second run: DOSBox takes about 6 s here, DOSBox-X about 7 s;
+// the limit leaves room for a loaded host (the suite runs beside it).
+const RUN_LIMIT_MS = 90000;
+const STATE = "document.body.dataset.state";
+const MESSAGE = "document.getElementById('message').textContent";
+const SCREEN_TEXT = "document.getElementById('screen-text').textContent";
+
+let failures = 0;
+
+function check(condition, what) {
+    if (!condition) {
+        failures++;
+        process.stderr.write(`FAILED: ${what}\n`);
+    }
+    return condition;
+}
+
+function parseArguments(argv) {
+    const options =
+        {testCase : argv[0], web : null, sim : null, shots : null, chromium : DEFAULT_EXECUTABLE};
+    for (let i = 1; i < argv.length; i += 2) {
+        const key = {
+            "--web" : "web",
+            "--sim" : "sim",
+            "--shots" : "shots",
+            "--chromium" : "chromium"
+        }[argv[i]];
+        if (!key || i + 1 >= argv.length)
+            throw new Error(`bad argument ${argv[i]}`);
+        options[key] = argv[i + 1];
+    }
+    if (!options.web || !options.sim)
+        throw new Error("--web and --sim are needed");
+    return options;
+}
+
+function query(parameters) { return `?${new URLSearchParams(parameters)}`; }
+
+// --- Agreement with the simulated PC, as the end-to-end agreement tests hold it ---------
+
+// The report's six count lines, each by the words between its count and its rate.
+const COUNT_LABELS = [
+    {key : "values", label : /values over [0-9]+ seconds/},
+    {key : "ticks", label : /DOS ticks counted/},
+    {key : "timer", label : /8254 System Timer ticks \(Int 8\)/},
+    {key : "userTimer", label : /User Timer ticks \(Int 1Ch\)/},
+    {key : "alarm", label : /User Alarm interrupts \(Int 4Ah\)/},
+    {key : "rtc", label : /CMOS RTC interrupts \(Int 70h\)/}
+];
+
+function countsOf(text) {
+    const counts = {};
+    for (const {key, label} of COUNT_LABELS) {
+        const line = new RegExp(`There were ([0-9]+) ${label.source},`).exec(text);
+        if (line)
+            counts[key] = Number(line[1]);
+    }
+    return counts;
+}
+
+// The live line stands at column 11 of its row, "##.## - ##.## = ##.##" (21 characters);
+// its figures depend on where each machine's clock stood when the run began.
+const LIVE_LINE_START = 10;
+const LIVE_LINE_LENGTH = 21;
+const LIVE_LINE = /^[ 0-9][0-9]\.[0-9]{2} - [ 0-9][0-9]\.[0-9]{2} = [ 0-9][0-9]\.[0-9]{2}$/;
+
+function holdsLiveLine(row) {
+    return LIVE_LINE.test(row.substr(LIVE_LINE_START, LIVE_LINE_LENGTH));
+}
+
+function withoutLiveLine(row) {
+    return row.padEnd(LIVE_LINE_START + LIVE_LINE_LENGTH)
+        .replace(/^(.{10}).{21}/, `$1${".".repeat(LIVE_LINE_LENGTH)}`)
+        .replace(/ +$/, "");
+}
+
+function maskedDigits(row) {
+    return row.replace(/address [0-9A-F]{4}:[0-9A-F]{4}/, "address ####:####")
+        .replace(/[0-9]/g, "#");
+}
+
+function simulatedScreen(sim, tail) {
+    const words = tail === "" ? [] : tail.split(" ");
+    const rows = execFileSync(sim, [ "--", ...words ], {encoding : "utf8"}).split("\n");
+    return rows.map((row) => row.replace(/ +$/, "")).join("\n").replace(/\n+$/, "");
+}
+
+// The page's final screen against the simulated PC's: the same text where the clock's
+// own figures are masked, and (for a report) counts within what one BIOS tick more or less
+// brings.
+function expectAgreement(real, simulated, what, withCounts = true) {
+    const realRows = real.split("\n");
+    const simulatedRows = simulated.split("\n");
+    check(realRows.length === simulatedRows.length,
+          `${what}: ${realRows.length} rows on the page, ${simulatedRows.length} simulated`);
+    for (let i = 0; i < Math.max(realRows.length, simulatedRows.length); i++) {
+        const realRow = realRows[i] ?? "";
+        const simulatedRow = simulatedRows[i] ?? "";
+        if (holdsLiveLine(realRow)) {
+            check(holdsLiveLine(simulatedRow), `${what}: row ${i + 1} simulated: ${simulatedRow}`);
+            check(maskedDigits(withoutLiveLine(realRow)) ===
+                      maskedDigits(withoutLiveLine(simulatedRow)),
+                  `${what}: row ${i + 1}: "${realRow}" against "${simulatedRow}"`);
+        } else {
+            check(maskedDigits(realRow) === maskedDigits(simulatedRow),
+                  `${what}: row ${i + 1}: "${realRow}" against "${simulatedRow}"`);
+        }
+    }
+    const realCounts = countsOf(real);
+    const simulatedCounts = countsOf(simulated);
+    if (!withCounts)
+        return realCounts;
+    for (const {key} of COUNT_LABELS) {
+        if (!check(key in realCounts && key in simulatedCounts, `${what}: count ${key} shown`))
+            continue;
+        check(Math.abs(realCounts[key] - simulatedCounts[key]) <= 1 + realCounts[key] / 80,
+              `${what}: ${key} ${realCounts[key]} on the page, ${simulatedCounts[key]} simulated`);
+    }
+    return realCounts;
+}
+
+// The table the page made from the screen: each count as the screen shows it.
+async function expectCountTable(page, counts, what) {
+    const table = await page.evaluate(`[...document.querySelectorAll('#counts-body tr')]
+        .map((row) => [...row.cells].map((cell) => cell.textContent))`);
+    check(table.length === COUNT_LABELS.length, `${what}: ${table.length} rows in the table`);
+    COUNT_LABELS.forEach(({key}, i) => {
+        const row = table[i] || [];
+        check(Number(row[1]) === counts[key] && /^[0-9]+\.[0-9]{3}$/.test(row[2]),
+              `${what}: table row ${i + 1} ${JSON.stringify(row)}, screen count ${counts[key]}`);
+    });
+}
+
+// --- The groups ------------------------------------------------------------------------
+
+// A run from the page's address, or (without parameters) as a visitor starts one: the
+// form as the page comes (no tail, DOSBox, 3000 cycles) and the Run button.
+async function runToEnd(page, server, parameters) {
+    if (parameters) {
+        await page.goto(pageUrl(server) + query({...parameters, autostart : "1"}));
+    } else {
+        await page.goto(pageUrl(server));
+        check(await page.evaluate(STATE) === "ready", "the page is ready");
+        await page.click("#run");
+    }
+    await page.waitFor(`${STATE} === 'done' || ${STATE} === 'failed'`, RUN_LIMIT_MS,
+                       "the end of the run");
+    check(await page.evaluate(STATE) === "done",
+          `state ${await page.evaluate(STATE)}: ${await page.evaluate(MESSAGE)}`);
+    return page.evaluate(SCREEN_TEXT);
+}
+
+// A whole run agrees with the simulated PC, the table reads the screen's counts, the
+// meaning is given and the saved report is the screen.
+async function agreementRun(page, server, options, parameters, shot) {
+    const tail = parameters ? parameters.tail : "";
+    const what = parameters ? `${parameters.pc} "${tail}"` : "the form as it comes";
+    const screen = await runToEnd(page, server, parameters);
+    const counts = expectAgreement(screen, simulatedScreen(options.sim, tail), what);
+    await expectCountTable(page, counts, what);
+    const meaning = await page.evaluate("document.getElementById('meaning').innerText");
+    check(/Every change of the DOS clock was seen/.test(meaning) &&
+              /Timer not reprogrammed/.test(meaning) && /RTC periodic interrupt off/.test(meaning),
+          `${what}: meaning "${meaning}"`);
+    const saved = await page.evaluate(
+        "fetch(document.getElementById('save-report').href).then((r) => r.text())");
+    check(saved === screen.replace(/\n/g, "\r\n") + "\r\n", `${what}: the saved report`);
+    if (options.shots)
+        await page.screenshot(path.join(options.shots, shot));
+}
+
+async function dosboxRun(page, server, options) {
+    await agreementRun(page, server, options, null, "dosbox-run.png");
+    check(/^PENDULIX on DOSBox at 3000 cycles$/.test(
+              await page.evaluate("document.getElementById('run-summary').textContent")),
+          "the run's summary");
+}
+
+async function dosboxXBlanked(page, server, options) {
+    await agreementRun(page, server, options, {tail : "blank", pc : "dosbox-x", cycles : "3000"},
+                       "dosbox-x-blanked.png");
+}
+
+// The run-time error report waits for a key; the key pressed on the page's screen ends it.
+async function overflowKey(page, server, options) {
+    const tail = "4000000000";
+    await page.goto(pageUrl(server) + query({tail, pc : "dosbox", autostart : "1"}));
+    await page.waitFor(`/waits for a key/.test(${MESSAGE})`, RUN_LIMIT_MS, "the key prompt");
+    // It goes on waiting until a key comes.
+    await new Promise((resolve) => setTimeout(resolve, 1500));
+    check(await page.evaluate(STATE) === "running", "the run waits for the key");
+    await page.click("#screen");
+    await page.pressKey("Space", " ", 32);
+    await page.waitFor(`${STATE} !== 'running'`, RUN_LIMIT_MS, "the end after the key");
+    check(await page.evaluate(STATE) === "done",
+          `state after the key: ${await page.evaluate(MESSAGE)}`);
+    const screen = await page.evaluate(SCREEN_TEXT);
+    check(/Overflow in module PENDULIX at address/.test(screen) &&
+              /Hit any key to return to system/.test(screen),
+          `the Overflow screen: ${screen}`);
+    expectAgreement(screen, simulatedScreen(options.sim, tail), "Overflow", false);
+    const meaning = await page.evaluate("document.getElementById('meaning').innerText");
+    check(/run-time error "Overflow"/.test(meaning), `Overflow meaning: ${meaning}`);
+}
+
+const LONG = "5 " +
+             "x".repeat(124);
+// Settings the page refuses before any emulator starts.
+const REFUSALS = [
+    {name : "tail of 126 characters", parameters : {tail : LONG}, message : /126 characters/},
+    {name : "tail of 127 characters", parameters : {tail : LONG + "x"}, message : /127 characters/},
+    {name : "carriage return", parameters : {tail : "5\rblank"}, message : /carriage return/},
+    {name : "line feed", parameters : {tail : "5\nblank"}, message : /line feed/},
+    {name : "NUL", parameters : {tail : "5\0"}, message : /NUL/},
+    {name : "input redirection", parameters : {tail : "5 < IN.TXT"}, message : /redirection/},
+    {name : "output redirection", parameters : {tail : "5 > OUT.TXT"}, message : /redirection/},
+    {name : "pipe", parameters : {tail : "5 | MORE"}, message : /redirection/},
+    {name : "unknown PC", parameters : {pc : "qemu"}, message : /Unknown PC "qemu"/},
+    {name : "cycles below 100", parameters : {cycles : "99"}, message : /"99" is not/},
+    {name : "cycles above 1,000,000", parameters : {cycles : "1000001"}, message : /"1000001"/},
+    {name : "cycles not a number", parameters : {cycles : "fast"}, message : /"fast"/}
+];
+
+async function emulatorRequests(page) {
+    return page.evaluate(`performance.getEntriesByType('resource')
+        .map((entry) => entry.name).filter((name) => /wdosbox|\\.COM$/.test(name)).length`);
+}
+
+async function refusals(page, server, options, browser) {
+    for (const refusal of REFUSALS) {
+        await page.goto(pageUrl(server) + query({...refusal.parameters, autostart : "1"}));
+        const state = await page.evaluate(STATE);
+        const message = await page.evaluate(MESSAGE);
+        check(state === "failed" && refusal.message.test(message),
+              `${refusal.name}: state ${state}, message "${message}"`);
+        check(await emulatorRequests(page) === 0,
+              `${refusal.name}: nothing of the emulator loaded`);
+        check(page.workers.length === 0, `${refusal.name}: no emulator started`);
+    }
+    // The largest tail and the slowest speed are taken; Stop ends the run.
+    await page.goto(pageUrl(server) +
+                    query({tail : LONG.slice(1), cycles : "100", autostart : "1"}));
+    check(await page.evaluate(STATE) === "running",
+          `125 characters at 100 cycles: ${await page.evaluate(MESSAGE)}`);
+    await page.click("#stop");
+    await page.waitFor(`${STATE} === 'ready'`, 5000, "the stop");
+    await dosboxXBuilds(page, server, options, browser);
+}
+
+// Which DOSBox-X the page loads: the JSPI build where the browser has JSPI (Chromium does),
+// the asyncify build where it has not.
+async function dosboxXBuilds(page, server, options, browser) {
+    const cases = [
+        {what : "with JSPI", setup : "", loads : "wdosbox-x-jspi.wasm"},
+        {what : "without JSPI", setup : "delete WebAssembly.Suspending;", loads : "wdosbox-x.wasm"}
+    ];
+    for (const c of cases) {
+        const tab = await browser.newPage();
+        await tab.beforeEachDocument(c.setup);
+        await tab.goto(pageUrl(server) + query({pc : "dosbox-x", autostart : "1"}));
+        await tab.waitFor(`performance.getEntriesByType('resource')
+            .some((entry) => entry.name.endsWith('.wasm'))`,
+                          RUN_LIMIT_MS, `the wasm ${c.what}`);
+        const loaded = await tab.evaluate(`performance.getEntriesByType('resource')
+            .map((entry) => entry.name.replace(/.*\\//, '')).filter((name) => name.endsWith('.wasm'))`);
+        check(loaded.length === 1 && loaded[0] === c.loads, `${c.what}: loaded ${loaded}`);
+        await tab.click("#stop");
+    }
+}
+
+async function expectFailure(page, pattern, what) {
+    await page.waitFor(`${STATE} !== 'running'`, RUN_LIMIT_MS, `the failure (${what})`);
+    const state = await page.evaluate(STATE);
+    const message = await page.evaluate(MESSAGE);
+    check(state === "failed" && pattern.test(message), `${what}: state ${state}, "${message}"`);
+    check(await page.evaluate("!document.getElementById('run-again').hidden"),
+          `${what}: the Run again button`);
+}
+
+// The emulator never drew: no canvas is shown.
+async function expectNoScreen(page, what) {
+    check(await page.evaluate("document.getElementById('live').hidden"),
+          `${what}: no empty screen`);
+}
+
+// The copy of the page without the DOSBox backend's WebAssembly.
+function pageWithoutWasm(web) {
+    const copy = fs.mkdtempSync(path.join(os.tmpdir(), "pendulix-page-"));
+    fs.cpSync(web, copy, {recursive : true, filter : (source) => !source.endsWith("wdosbox.wasm")});
+    return copy;
+}
+
+// The emulator fails to load (a file missing, no WebAssembly) or crashes in its own code;
+// each ends as failed with the cause named and Run again offered.
+async function emulatorFailures(page, server, options, browser) {
+    const copy = pageWithoutWasm(options.web);
+    const partial = await startServer(copy, 0);
+    try {
+        await page.goto(pageUrl(partial) + query({autostart : "1"}));
+        await expectFailure(page, /DOSBox could not be loaded: .*wdosbox\.wasm/, "missing file");
+        await expectNoScreen(page, "missing file");
+    } finally {
+        partial.close();
+        fs.rmSync(copy, {recursive : true, force : true});
+    }
+
+    const noWasm = await browser.newPage();
+    await noWasm.beforeEachDocument("delete globalThis.WebAssembly;");
+    await noWasm.goto(pageUrl(server) + query({autostart : "1"}));
+    await expectFailure(noWasm, /no WebAssembly/, "no WebAssembly");
+    await expectNoScreen(noWasm, "no WebAssembly");
+
+    // A trap inside the emulator's worker, as DOSBox-X now and then meets one: the error
+    // comes out of the worker as an uncaught WebAssembly.RuntimeError.
+    let workers = page.workers.length;
+    await page.goto(pageUrl(server) + query({tail : "60", autostart : "1"}));
+    await page.waitFor(`/runs on/.test(${MESSAGE})`, RUN_LIMIT_MS, "the start of the run");
+    await page.waitForWorker(workers, RUN_LIMIT_MS);
+    await page.evaluateInWorker(
+        "setTimeout(() => { throw new WebAssembly.RuntimeError('unreachable'); })");
+    await expectFailure(page, /crashed in its own code: .*RuntimeError: unreachable/, "crash");
+    await page.click("#run-again");
+    await page.waitFor(`/runs on/.test(${MESSAGE})`, RUN_LIMIT_MS, "the run made again");
+    await page.click("#stop");
+
+    // A worker that ends without a word: the page's watchdog sees it make no progress.
+    workers = page.workers.length;
+    await page.goto(pageUrl(server) + query({tail : "60", autostart : "1"}));
+    await page.waitFor(`/runs on/.test(${MESSAGE})`, RUN_LIMIT_MS, "the start of the run");
+    await page.waitForWorker(workers, RUN_LIMIT_MS);
+    await page.evaluateInWorker("self.close()");
+    await expectFailure(page, /stopped: it made no progress/, "silent end");
+}
+
+const GROUPS = {
+    "dosbox-run" : dosboxRun,
+    "dosbox-x-blanked" : dosboxXBlanked,
+    "overflow-key" : overflowKey,
+    "refusals" : refusals,
+    "failures" : emulatorFailures
+};
+
+async function main() {
+    let options;
+    try {
+        options = parseArguments(process.argv.slice(2));
+        if (!GROUPS[options.testCase])
+            throw new Error(`unknown case ${options.testCase}: ${Object.keys(GROUPS).join(", ")}`);
+    } catch (error) {
+        process.stderr.write(`page-test: ${error.message}\n`);
+        process.exit(2);
+    }
+    const server = await startServer(options.web, 0);
+    const browser = await launchChromium(options.chromium);
+    const page = await browser.newPage();
+    try {
+        await GROUPS[options.testCase](page, server, options, browser);
+    } catch (error) {
+        check(false, error.stack);
+    } finally {
+        if (failures > 0)
+            process.stderr.write(`The page's console:\n${page.log.join("\n")}\n`);
+        await browser.close();
+        server.close();
+    }
+    process.stdout.write(
+        `${options.testCase}: ${failures === 0 ? "passed" : `${failures} failed`}\n`);
+    process.exit(failures === 0 ? 0 : 1);
+}
+
+main();

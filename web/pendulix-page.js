@@ -1,0 +1,422 @@
+// The page: runs PENDULIX.COM in the WebAssembly DOSBox or DOSBox-X of the npm package
+// "emulators" (in a worker), shows the emulated screen on a canvas while it runs, and the
+// final screen, the counts and what they mean once it has ended.
+//
+// For links and tests: index.html?tail=...&pc=dosbox|dosbox-x&cycles=N&autostart=1 fills
+// the form and, with autostart=1, starts the run at once. document.body.dataset.state is
+// "ready", "running", "done" or "failed"; #screen-text holds the final screen (rows
+// joined by "\n", trailing blanks removed), #message what failed.
+"use strict";
+
+(function() {
+
+const report = window.pendulixReport;
+
+// How long the emulator may take to download and start; a run that has started is
+// watched for progress instead, since its length is the program's (see the watchdog).
+const START_LIMIT_MS = 90000;
+// The emulator is asked for its counters this often while it runs; when they stop
+// moving, or the answer does not come, for this long, it has died in its worker.
+const WATCH_INTERVAL_MS = 2000;
+const STALL_LIMIT_MS = 20000;
+// Reading the screen file back and ending the emulator.
+const FINISH_LIMIT_MS = 15000;
+
+// The emulator's key codes (those of its SDL keyboard, as GLFW numbers them) by the
+// KeyboardEvent.code of the visitor's key.
+const KEY_CODES = (() => {
+    const codes = {
+        Space : 32,
+        Quote : 39,
+        Comma : 44,
+        Minus : 45,
+        Period : 46,
+        Slash : 47,
+        Semicolon : 59,
+        Equal : 61,
+        BracketLeft : 91,
+        Backslash : 92,
+        BracketRight : 93,
+        Backquote : 96,
+        Escape : 256,
+        Enter : 257,
+        Tab : 258,
+        Backspace : 259,
+        Insert : 260,
+        Delete : 261,
+        ArrowRight : 262,
+        ArrowLeft : 263,
+        ArrowDown : 264,
+        ArrowUp : 265,
+        PageUp : 266,
+        PageDown : 267,
+        Home : 268,
+        End : 269,
+        CapsLock : 280,
+        ScrollLock : 281,
+        NumLock : 282,
+        Pause : 284,
+        NumpadEnter : 335,
+        ShiftLeft : 340,
+        ControlLeft : 341,
+        AltLeft : 342,
+        ShiftRight : 344,
+        ControlRight : 345,
+        AltRight : 346
+    };
+    for (let i = 0; i < 26; i++)
+        codes[`Key${String.fromCharCode(65 + i)}`] = 65 + i;
+    for (let i = 0; i < 10; i++) {
+        codes[`Digit${i}`] = 48 + i;
+        codes[`Numpad${i}`] = 320 + i;
+    }
+    for (let i = 1; i <= 12; i++)
+        codes[`F${i}`] = 289 + i;
+    return codes;
+})();
+
+const element = (id) => document.getElementById(id);
+
+// One run at a time; `run` is null between runs.
+let run = null;
+
+function setState(state, message) {
+    document.body.dataset.state = state;
+    element("message").textContent = message || "";
+    const busy = state === "running";
+    element("run").disabled = busy;
+    element("stop").disabled = !busy;
+    element("run-again").hidden = state !== "failed" || run === null;
+}
+
+function withLimit(promise, ms, what) {
+    let timer;
+    const limit = new Promise((_, reject) => {
+        timer = setTimeout(() => reject(new Error(`${what} took longer than ${ms / 1000} s`)), ms);
+    });
+    return Promise.race([ promise, limit ]).finally(() => clearTimeout(timer));
+}
+
+async function fetchBytes(name) {
+    const response = await fetch(name);
+    if (!response.ok)
+        throw new Error(`${name} could not be loaded (${response.status} ${response.statusText})`);
+    return new Uint8Array(await response.arrayBuffer());
+}
+
+// The frame the emulator drew, RGB or RGBA, onto the canvas at the emulator's size; the
+// canvas keeps the 4:3 shape of the PC's screen through its style.
+function drawFrame(current, rgb, rgba) {
+    if (current.over || current.finishing || !current.ci)
+        return;
+    const canvas = element("screen");
+    const width = current.ci.width();
+    const height = current.ci.height();
+    if (!width || !height || (!rgb && !rgba))
+        return;
+    // The screen shows from its first frame on, never as an empty canvas.
+    if (element("live").hidden) {
+        element("live").hidden = false;
+        canvas.focus();
+    }
+    if (canvas.width !== width || canvas.height !== height) {
+        canvas.width = width;
+        canvas.height = height;
+    }
+    const context = canvas.getContext("2d");
+    const image = context.createImageData(width, height);
+    if (rgba) {
+        image.data.set(rgba.subarray(0, image.data.length));
+    } else {
+        for (let source = 0, target = 0; target < image.data.length; source += 3, target += 4) {
+            image.data[target] = rgb[source];
+            image.data[target + 1] = rgb[source + 1];
+            image.data[target + 2] = rgb[source + 2];
+            image.data[target + 3] = 255;
+        }
+    }
+    context.putImageData(image, 0, 0);
+}
+
+function clearResult() {
+    element("screen-text").textContent = "";
+    element("counts-body").textContent = "";
+    element("meaning").textContent = "";
+    element("result").hidden = true;
+    const link = element("save-report");
+    if (link.href.startsWith("blob:"))
+        URL.revokeObjectURL(link.href);
+    link.removeAttribute("href");
+}
+
+function showResult(rows, settings) {
+    const text = rows.join("\n");
+    element("screen-text").textContent = text;
+    const found = report.readReport(rows);
+    const body = element("counts-body");
+    for (const count of found.counts) {
+        const row = body.insertRow();
+        row.insertCell().textContent = count.label;
+        row.insertCell().textContent = String(count.count);
+        row.insertCell().textContent = count.rate;
+    }
+    element("counts").hidden = found.counts.length === 0;
+    const meaning = report.explainReport(found) || [ "The screen holds no complete report." ];
+    for (const line of meaning) {
+        const paragraph = document.createElement("p");
+        paragraph.textContent = line;
+        element("meaning").appendChild(paragraph);
+    }
+    const pc = report.PCS[settings.pc].name;
+    element("run-summary").textContent =
+        `${report.commandLine(settings.tail)} on ${pc} at ${settings.cycles} cycles`;
+    const saved = new Blob([ text.replace(/\n/g, "\r\n") + "\r\n" ], {type : "text/plain"});
+    element("save-report").href = URL.createObjectURL(saved);
+    element("result").hidden = false;
+}
+
+// Ends the run `current` as failed (once), with the emulator ended too.
+function fail(current, message) {
+    if (run !== current || current.over)
+        return;
+    current.over = true;
+    stopWatching(current);
+    endEmulator(current);
+    setState("failed", message);
+}
+
+function endEmulator(current) {
+    if (current.ci) {
+        const ci = current.ci;
+        current.ci = null;
+        withLimit(ci.exit(), FINISH_LIMIT_MS, "ending the emulator").catch(() => {});
+    }
+}
+
+function stopWatching(current) {
+    clearTimeout(current.startTimer);
+    clearInterval(current.watchTimer);
+}
+
+// The emulator runs in a worker; a crash inside its own code (a WebAssembly trap, which
+// DOSBox-X meets now and then) leaves the worker doing nothing more, and reaches the page
+// only as the worker's uncaught error, which the browser passes on to the page's window
+// (see onWindowError; the package drops it). The watchdog also catches a worker that
+// dies without a word: its counters stop moving.
+function watchEmulator(current) {
+    let lastProgress = Date.now();
+    let lastTick = Date.now();
+    let lastCounters = "";
+    let asking = false;
+    current.watchTimer = setInterval(() => {
+        // A browser slows the timers of a page in the background: after a late tick the
+        // emulator gets a fresh period to show its progress.
+        if (Date.now() - lastTick > 3 * WATCH_INTERVAL_MS)
+            lastProgress = Date.now();
+        lastTick = Date.now();
+        if (Date.now() - lastProgress > STALL_LIMIT_MS) {
+            fail(current,
+                 `The emulator stopped: it made no progress for ${STALL_LIMIT_MS / 1000} s.`);
+            return;
+        }
+        if (asking || !current.ci)
+            return;
+        asking = true;
+        current.ci.asyncifyStats()
+            .then((stats) => {
+                const counters = `${stats.sleepCount} ${stats.messageSent} ${stats.messageFrame}`;
+                if (counters !== lastCounters) {
+                    lastCounters = counters;
+                    lastProgress = Date.now();
+                }
+            })
+            .catch(() => {})
+            .finally(() => { asking = false; });
+    }, WATCH_INTERVAL_MS);
+}
+
+// An uncaught error during a run: a WebAssembly RuntimeError, in the worker or here, is
+// the emulator crashing in its own code.
+function onWindowError(event) {
+    const current = run;
+    if (current === null || current.over)
+        return;
+    const trap = typeof WebAssembly === "object" && event.error instanceof WebAssembly.RuntimeError;
+    if (trap || /RuntimeError/.test(event.message))
+        fail(current, `The emulator (${report.PCS[current.settings.pc].name}) crashed in its ` +
+                          `own code: ${String(event.message).replace(/^Uncaught /, "")}`);
+}
+
+function onEmulatorMessage(current, type, args) {
+    const text = args.map(String).join(" ");
+    // Its other "error" messages are its own log lines (LOG_EXEC and the like).
+    if (type === "error" && /RuntimeError|panic/.test(text))
+        fail(current, `The emulator (${report.PCS[current.settings.pc].name}) crashed in its ` +
+                          `own code: ${text.replace(/^\[[^\]]*\]/, "")}`);
+}
+
+async function finish(current) {
+    current.finishing = true;
+    stopWatching(current);
+    let rows;
+    try {
+        current.ci.pause();
+        const bytes = await withLimit(current.ci.fsReadFile(report.SCREEN_FILE), FINISH_LIMIT_MS,
+                                      "reading the final screen");
+        rows = report.readScreenDump(bytes);
+    } catch (error) {
+        fail(current, `The final screen could not be read: ${error.message}`);
+        return;
+    }
+    if (run !== current || current.over)
+        return;
+    if (rows === null) {
+        fail(current, `${report.SCREEN_FILE} does not hold a screen.`);
+        return;
+    }
+    current.over = true;
+    endEmulator(current);
+    element("live").hidden = true;
+    showResult(rows, current.settings);
+    setState("done", "");
+}
+
+async function startEmulator(current) {
+    if (typeof WebAssembly !== "object" || typeof WebAssembly.instantiate !== "function")
+        throw new Error("This browser has no WebAssembly, which the emulator needs.");
+    if (!window.emulators)
+        throw new Error("The emulator's script (emulators/emulators.js) did not load.");
+    const emulators = window.emulators;
+    emulators.pathPrefix = "emulators/";
+    const [program, dump] =
+        await Promise.all([ fetchBytes("PENDULIX.COM"), fetchBytes("SCRNDUMP.COM") ]);
+    const init = [
+        {
+            dosboxConf : report.dosboxConf(current.settings),
+            jsdosConf : {version : emulators.version.split(" ")[0]}
+        },
+        {path : "PENDULIX.COM", contents : program}, {path : "SCRNDUMP.COM", contents : dump}
+    ];
+    return dosboxXBuild(current.settings.pc, emulators).call(emulators, init);
+}
+
+// DOSBox-X comes in two builds: one on JSPI (WebAssembly's JavaScript Promise Integration),
+// for the browsers that have it, and one on Emscripten's asyncify for the others. Under a
+// loaded host the asyncify build crashed in its own code ("RuntimeError: unreachable") in
+// 9 of 120 blanked 5-second runs in Chromium here, the JSPI build in none of 144.
+function dosboxXBuild(pc, emulators) {
+    if (pc !== "dosbox-x")
+        return emulators.dosboxWorker;
+    return typeof WebAssembly.Suspending === "function" ? emulators.dosboxXJspiWorker
+                                                        : emulators.dosboxXWorker;
+}
+
+async function startRun(tail, pc, cycles) {
+    if (run !== null && !run.over)
+        return;
+    clearResult();
+    const checked = report.checkSettings(tail, pc, cycles);
+    run = null;
+    if (checked.refusal) {
+        setState("failed", checked.refusal);
+        return;
+    }
+    const current = {settings : checked.settings, ci : null, console : "", over : false};
+    run = current;
+    const pcName = report.PCS[current.settings.pc].name;
+    element("live").hidden = true;
+    setState("running",
+             `Loading ${pcName} (${report.PCS[current.settings.pc].download}) and starting it...`);
+    current.startTimer = setTimeout(() => fail(current, `${pcName} did not start within ` +
+                                                            `${START_LIMIT_MS / 1000} s.`),
+                                    START_LIMIT_MS);
+    let ci;
+    try {
+        ci = await startEmulator(current);
+    } catch (error) {
+        fail(current, `${pcName} could not be loaded: ${error.message || error}`);
+        return;
+    }
+    if (current.over) {
+        ci.exit().catch(() => {});
+        return;
+    }
+    clearTimeout(current.startTimer);
+    current.ci = ci;
+    ci.events().onFrame((rgb, rgba) => drawFrame(current, rgb, rgba));
+    ci.events().onMessage((type, ...args) => onEmulatorMessage(current, type, args));
+    ci.events().onExit(() => {
+        if (!current.over && !current.finishing)
+            fail(current, `${pcName} ended before the program did.`);
+    });
+    ci.events().onStdout((text) => {
+        current.console = (current.console + text).slice(-4096);
+        if (current.finishing || current.over)
+            return;
+        if (report.consoleShowsEnd(current.console))
+            finish(current);
+        else if (report.consoleAwaitsKey(current.console))
+            element("message").textContent =
+                "The program waits for a key: click the screen and press one.";
+    });
+    watchEmulator(current);
+    element("message").textContent = `${report.commandLine(current.settings.tail)} runs on ` +
+                                     `${pcName}. Click the screen to type into it.`;
+}
+
+function stopRun() {
+    const current = run;
+    if (current === null || current.over)
+        return;
+    current.over = true;
+    stopWatching(current);
+    endEmulator(current);
+    element("live").hidden = true;
+    setState("ready", "Stopped.");
+}
+
+function formSettings() {
+    return [ element("tail").value, element("pc").value, element("cycles").value ];
+}
+
+function takeKeys() {
+    const canvas = element("screen");
+    const send = (event, pressed) => {
+        const code = KEY_CODES[event.code];
+        if (!run || !run.ci || code === undefined)
+            return;
+        event.preventDefault();
+        run.ci.sendKeyEvent(code, pressed);
+    };
+    canvas.addEventListener("keydown", (event) => send(event, true));
+    canvas.addEventListener("keyup", (event) => send(event, false));
+    canvas.addEventListener("click", () => canvas.focus());
+}
+
+function start() {
+    const query = new URLSearchParams(window.location.search);
+    if (query.has("tail"))
+        element("tail").value = query.get("tail");
+    if (query.has("pc") && report.PCS[query.get("pc")])
+        element("pc").value = query.get("pc");
+    if (query.has("cycles"))
+        element("cycles").value = query.get("cycles");
+    element("run-form").addEventListener("submit", (event) => {
+        event.preventDefault();
+        startRun(...formSettings());
+    });
+    element("stop").addEventListener("click", stopRun);
+    element("run-again").addEventListener("click", () => {
+        const last = run;
+        run = null;
+        startRun(last.settings.tail, last.settings.pc, String(last.settings.cycles));
+    });
+    takeKeys();
+    window.addEventListener("error", onWindowError);
+    setState("ready", "");
+    if (query.get("autostart") === "1")
+        startRun(query.get("tail"), query.get("pc"), query.get("cycles"));
+}
+
+start();
+})();
