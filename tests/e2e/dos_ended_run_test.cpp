@@ -13,8 +13,12 @@ namespace {
 // Well into the sampling loop on every PC: the edge wait takes at most one tick's reads,
 // a few hundred, and a 5-second run some tens of thousands.
 constexpr const char* end_at_a_get_time = "E3000";
-// Some seconds into a run on FreeDOS at real time, after a key pressed two seconds in.
-constexpr const char* end_after_the_key = "E30000";
+// Some seconds into a run at real time, after a key pressed two seconds in: on FreeDOS
+// (about 5,150 reads a second at icount shift 8) about 5.8 seconds in, on MS-DOS (about
+// 2,150 at shift 10) about 4.7.
+const char* end_after_the_key(Pc emulator) {
+    return emulator == Pc::msdos ? "E10000" : "E30000";
+}
 // The return code the driver's hook ends the child with (driver/child_end.h).
 constexpr int hook_return_code = 0x2C;
 
@@ -51,18 +55,17 @@ TEST_P(DosEndedRun, GivesTheWholeVectorTableBack) {
 
 INSTANTIATE_TEST_SUITE_P(Runs, DosEndedRun, each_pc(), pc_test_name);
 
-class FreeDOSEndedRun : public testing::Test {
-  protected:
-    void SetUp() override { require_pc(Pc::freedos); }
-};
+class DosEndedRunWithAKey : public PcTest {};
 
 // With BREAK ON, a Ctrl-C pressed during a run that DOS then ends: the program takes the
 // pending break itself before it puts break checking back, so none reaches the driver,
-// and the batch file that started it goes on.
-TEST_F(FreeDOSEndedRun, APendingBreakStaysWithTheProgram) {
-    PcRequest request{Pc::freedos, "", "", 60, "CALL RUNCASE"};
+// and the batch file that started it goes on. On the PCs whose keys QEMU's monitor
+// presses, each with its own kernel: FreeDOS's and MS-DOS's.
+TEST_P(DosEndedRunWithAKey, APendingBreakStaysWithTheProgram) {
+    PcRequest request{GetParam(), "", "", 60, "CALL RUNCASE"};
     request.files["RUNCASE.BAT"] = std::string("@ECHO OFF\r\nBREAK ON\r\nTESTDRV X") +
-                                   end_after_the_key + ": 8\r\nECHO went on> WENT.TXT\r\n";
+                                   end_after_the_key(GetParam()) +
+                                   ": 8\r\nECHO went on> WENT.TXT\r\n";
     request.keys = {{2.0, "ctrl-c"}};
     const PcOutcome outcome = run_on_pc(request);
     ASSERT_TRUE(outcome.finished_in_time && outcome.result) << describe(outcome);
@@ -74,5 +77,8 @@ TEST_F(FreeDOSEndedRun, APendingBreakStaysWithTheProgram) {
     EXPECT_EQ(result.breaks_after_child, 0);
     EXPECT_EQ(outcome.files.count("WENT.TXT"), 1u) << "the batch file did not go on";
 }
+
+INSTANTIATE_TEST_SUITE_P(Keys, DosEndedRunWithAKey, testing::Values(Pc::freedos, Pc::msdos),
+                         pc_test_name);
 
 } // namespace

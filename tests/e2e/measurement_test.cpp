@@ -38,6 +38,7 @@ struct RunCase {
     bool without_periodic_interrupt_on_dosbox_x;
     // The display page the driver shows before the child (option P in `driver_options`).
     int display_page = 0;
+    NotOn not_on = {};
 };
 
 void PrintTo(const RunCase& c, std::ostream* out) {
@@ -244,16 +245,33 @@ TEST_P(FiveSecondRun, CountsAgreeAndTheReportIsWhereItBelongs) {
     }
 }
 
+// The screen modes and display pages are the BIOS's: on MS-DOS they are FreeDOS's PC's.
+constexpr NotOn screen_of_the_bios = {nullptr, same_pc_as_freedos};
+// Measured on pages 1, 2 and 3 of mode 01h: nothing of the run on the page shown with
+// Bochs's own VGA BIOS, the whole report there with SeaBIOS's in the same Bochs.
+constexpr const char* vgabios_misplaces_forty_column_pages =
+    "Bochs's own VGA BIOS writes a 40-column display page other than 0 elsewhere than the "
+    "page it shows (SeaBIOS's VGA BIOS in the same Bochs does not)";
+
 const RunCase run_cases[] = {
     {"LiveLine", "F", "", Output::screen, 80, 25, true, false},
-    {"Blanked", "F", " Blanked", Output::screen, 80, 25, true, false},
+    {"Blanked", "F", " Blanked", Output::screen, 80, 25, true, false, 0, screen_of_the_bios},
     {"Redirected", "FO", "", Output::redirected, 80, 25, true, true},
-    {"FortyColumns", "WF", "", Output::screen, 40, 25, true, false},
-    {"FiftyRows", "LF", "", Output::screen, 80, 50, true, false},
+    {"FortyColumns", "WF", "", Output::screen, 40, 25, true, false, 0, screen_of_the_bios},
+    {"FiftyRows", "LF", "", Output::screen, 80, 50, true, false, 0, screen_of_the_bios},
     // Another display page shown at start (the DOS prompt works on any): the program
     // writes, places the cursor and clears on that page.
-    {"DisplayPageOne", "P1F", "", Output::screen, 80, 25, true, false, 1},
-    {"FortyColumnsOnDisplayPageThree", "WP3F", "", Output::screen, 40, 25, true, false, 3},
+    {"DisplayPageOne", "P1F", "", Output::screen, 80, 25, true, false, 1, screen_of_the_bios},
+    {"FortyColumnsOnDisplayPageThree",
+     "WP3F",
+     "",
+     Output::screen,
+     40,
+     25,
+     true,
+     false,
+     3,
+     {vgabios_misplaces_forty_column_pages, same_pc_as_freedos}},
 };
 
 INSTANTIATE_TEST_SUITE_P(RtcOn, FiveSecondRun, on_each_pc(run_cases), pc_case_name<RunCase>);
@@ -269,6 +287,7 @@ struct ShellCase {
     // start-up is a batch that must go on after it.
     const char* batch_file;
     ShellOutput output;
+    NotOn not_on = {};
 };
 
 void PrintTo(const ShellCase& c, std::ostream* out) {
@@ -318,13 +337,25 @@ TEST_P(FromTheShell, RunsAsFromThePrompt) {
     }
 }
 
+// What the shell does with a batch file and a redirection is the kernel's and the shell's:
+// on Bochs they are FreeDOS's.
 const ShellCase shell_cases[] = {
-    {"BatchFile", "CALL RUNCASE", "@ECHO OFF\r\nTESTDRV RF:\r\n", ShellOutput::screen},
-    {"TwiceInOneSession", "CALL RUNCASE",
+    {"BatchFile",
+     "CALL RUNCASE",
+     "@ECHO OFF\r\nTESTDRV RF:\r\n",
+     ShellOutput::screen,
+     {same_kernel_as_freedos}},
+    {"TwiceInOneSession",
+     "CALL RUNCASE",
      "@ECHO OFF\r\nTESTDRV RF:\r\nCOPY RESULT.TXT FIRST.TXT > NUL\r\nTESTDRV RF:\r\n",
-     ShellOutput::screen},
-    {"RedirectedToFile", "TESTDRV F: > OUT.TXT", nullptr, ShellOutput::file},
-    {"RedirectedToNul", "TESTDRV F: > NUL", nullptr, ShellOutput::nul},
+     ShellOutput::screen,
+     {same_kernel_as_freedos}},
+    {"RedirectedToFile",
+     "TESTDRV F: > OUT.TXT",
+     nullptr,
+     ShellOutput::file,
+     {same_kernel_as_freedos}},
+    {"RedirectedToNul", "TESTDRV F: > NUL", nullptr, ShellOutput::nul, {same_kernel_as_freedos}},
 };
 
 INSTANTIATE_TEST_SUITE_P(Shell, FromTheShell, on_each_pc(shell_cases), pc_case_name<ShellCase>);

@@ -49,26 +49,35 @@ std::vector<std::string> dosbox_x_command(const fs::path& folder, const std::str
             driver_command};
 }
 
-std::string freedos_floppy() {
-    const char* chosen = std::getenv("PENDULIX_FREEDOS_FLOPPY");
-    return chosen != nullptr && *chosen != '\0' ? chosen : FREEDOS_FLOPPY_PATH;
+// The boot floppy of `emulator` (Bochs boots FreeDOS's): the one the environment names,
+// else the test data beside the repository.
+std::string boot_floppy(Pc emulator) {
+    const bool msdos = emulator == Pc::msdos;
+    const char* chosen = std::getenv(msdos ? "PENDULIX_MSDOS_FLOPPY" : "PENDULIX_FREEDOS_FLOPPY");
+    return chosen != nullptr && *chosen != '\0' ? chosen
+           : msdos                              ? MSDOS_FLOPPY_PATH
+                                                : FREEDOS_FLOPPY_PATH;
 }
 
-// The command line of the FreeDOS runner. Like the DOSBox-X runner it stops QEMU itself
-// at `time_limit` and still copies back what was written by then.
-std::vector<std::string> freedos_command(const fs::path& drive, const std::string& command_line,
-                                         const PcRequest& request) {
-    std::vector<std::string> words = {RUN_FREEDOS_PATH,
-                                      "--dir",
-                                      drive.string(),
-                                      "--floppy",
-                                      freedos_floppy(),
-                                      "--helpers",
-                                      FREEDOS_HELPERS_PATH,
-                                      "--shift",
-                                      std::to_string(request.freedos_shift),
-                                      "--timeout",
-                                      std::to_string(request.time_limit_seconds)};
+// The command line of the QEMU runner, for FreeDOS and MS-DOS. Like the DOSBox-X runner it
+// stops QEMU itself at `time_limit` and still copies back what was written by then.
+std::vector<std::string> qemu_command(const fs::path& drive, const std::string& command_line,
+                                      const PcRequest& request) {
+    const bool msdos = request.pc == Pc::msdos;
+    std::vector<std::string> words = {
+        RUN_FREEDOS_PATH,
+        "--dir",
+        drive.string(),
+        "--dos",
+        msdos ? "msdos" : "freedos",
+        "--floppy",
+        boot_floppy(request.pc),
+        "--helpers",
+        FREEDOS_HELPERS_PATH,
+        "--shift",
+        std::to_string(msdos ? msdos_icount_shift : request.freedos_shift),
+        "--timeout",
+        std::to_string(request.time_limit_seconds)};
     if (!request.start_time.empty()) {
         words.insert(words.end(), {"--time", request.start_time});
     }
@@ -77,6 +86,32 @@ std::vector<std::string> freedos_command(const fs::path& drive, const std::strin
     }
     words.insert(words.end(), {"--", command_line});
     return words;
+}
+
+// The command line of the Bochs runner, which stops Bochs itself at `time_limit` too.
+std::vector<std::string> bochs_command(const fs::path& drive, const std::string& command_line,
+                                       const PcRequest& request) {
+    std::vector<std::string> words = {RUN_BOCHS_PATH,
+                                      "--dir",
+                                      drive.string(),
+                                      "--floppy",
+                                      boot_floppy(request.pc),
+                                      "--helpers",
+                                      BOCHS_HELPERS_PATH,
+                                      "--ips",
+                                      std::to_string(request.bochs_ips),
+                                      "--timeout",
+                                      std::to_string(request.time_limit_seconds)};
+    if (!request.start_time.empty()) {
+        words.insert(words.end(), {"--time", request.start_time});
+    }
+    words.insert(words.end(), {"--", command_line});
+    return words;
+}
+
+// Whether `emulator` boots a copy of a floppy, rather than mounting the run's folder.
+bool boots_a_floppy(Pc emulator) {
+    return emulator == Pc::freedos || emulator == Pc::msdos || emulator == Pc::bochs;
 }
 
 // Runs `command` in `folder` with its output in `log`. Returns its exit status, or -1
@@ -169,8 +204,10 @@ bool run_emulator(const fs::path& drive, const fs::path& log, const PcRequest& r
         return run_command(drive, log, dosbox_command(drive, command_line),
                            request.time_limit_seconds) == 0;
     case Pc::freedos:
-        return run_command(drive, log, freedos_command(drive, command_line, request), deadline) ==
-               0;
+    case Pc::msdos:
+        return run_command(drive, log, qemu_command(drive, command_line, request), deadline) == 0;
+    case Pc::bochs:
+        return run_command(drive, log, bochs_command(drive, command_line, request), deadline) == 0;
     case Pc::dosbox_x:
         break;
     }
@@ -209,23 +246,38 @@ const char* pc_name(Pc emulator) {
         return "DOSBoxX";
     case Pc::freedos:
         return "FreeDOS";
+    case Pc::msdos:
+        return "MSDOS";
+    case Pc::bochs:
+        return "Bochs";
     }
     return "?";
 }
 
 std::string pc_missing(Pc emulator) {
-    if (emulator != Pc::freedos || fs::exists(freedos_floppy())) {
+    if (!boots_a_floppy(emulator) || fs::exists(boot_floppy(emulator))) {
         return {};
     }
-    return "no FreeDOS boot floppy at " + freedos_floppy() +
-           "; set PENDULIX_FREEDOS_FLOPPY to one to run the FreeDOS cases";
+    const bool msdos = emulator == Pc::msdos;
+    return std::string(msdos ? "no MS-DOS 4.00 boot floppy at " : "no FreeDOS boot floppy at ") +
+           boot_floppy(emulator) + "; set " +
+           (msdos ? "PENDULIX_MSDOS_FLOPPY" : "PENDULIX_FREEDOS_FLOPPY") + " to one to run the " +
+           pc_name(emulator) + " cases";
 }
 
 PcOutcome run_on_pc(const PcRequest& request, const std::string& program) {
     PcOutcome outcome;
-    if (request.pc != Pc::freedos &&
-        (!request.keys.empty() || !request.start_time.empty() || request.freedos_shift != 8)) {
-        outcome.dosbox_log = "keys, a start time and a speed can only be asked of FreeDOS";
+    if (request.pc != Pc::freedos && request.pc != Pc::msdos && !request.keys.empty()) {
+        outcome.dosbox_log = "keys can only be pressed on FreeDOS and MS-DOS under QEMU";
+        return outcome;
+    }
+    if ((request.pc != Pc::freedos && request.freedos_shift != 8) ||
+        (request.pc != Pc::bochs && request.bochs_ips != bochs_instructions_per_second)) {
+        outcome.dosbox_log = "a speed can only be asked of FreeDOS and Bochs";
+        return outcome;
+    }
+    if (!boots_a_floppy(request.pc) && !request.start_time.empty()) {
+        outcome.dosbox_log = "a start time can only be asked of FreeDOS, MS-DOS and Bochs";
         return outcome;
     }
     if (request.pc != Pc::dosbox_x && !request.processor.empty()) {
@@ -233,12 +285,12 @@ PcOutcome run_on_pc(const PcRequest& request, const std::string& program) {
         return outcome;
     }
     ScratchFolder folder;
-    // The DOSBoxes mount the folder itself; FreeDOS gets a folder of DOS files only.
-    const fs::path drive = request.pc == Pc::freedos ? folder.path / "drive" : folder.path;
+    // The DOSBoxes mount the folder itself; a floppy gets a folder of DOS files only.
+    const fs::path drive = boots_a_floppy(request.pc) ? folder.path / "drive" : folder.path;
     fs::create_directories(drive);
     fs::copy_file(program.empty() ? PENDULIX_COM_PATH : program, drive / "PENDULIX.COM");
     fs::copy_file(TEST_DRIVER_COM_PATH, drive / "TESTDRV.COM");
-    if (request.pc != Pc::freedos) {
+    if (!boots_a_floppy(request.pc)) {
         fs::copy_file(DOSBOX_CONFIGURATION_PATH, drive / "dosbox.conf");
     }
     if (!request.processor.empty()) {

@@ -36,6 +36,7 @@ struct AgreementCase {
     // after the report of this redirected blanked run in two of four tries, both runs of
     // the one retry included, so there the case is skipped and says so.
     bool crashes_dosbox_x;
+    NotOn not_on = {};
 };
 
 void PrintTo(const AgreementCase& c, std::ostream* out) {
@@ -152,15 +153,35 @@ TEST_P(SimulatedPcAgreement, SameTextAsTheRealProgram) {
     expect_counts_agree(screen_text(*real.result), simulated_text);
 }
 
+// On MS-DOS the screens are the BIOS's of FreeDOS's PC; its own are the redirected
+// stream and the screen of a run that reads its clock.
 const AgreementCase agreement_cases[] = {
     {"LiveLineWithClock", "R", " 5", 80, 25, false, true, false, false},
-    {"Blanked", "", " 5 blank", 80, 25, false, false, false, false},
-    {"FortyColumns", "W", " 5", 40, 25, false, false, false, false},
-    {"FiftyRows", "LR", " 5 Blanked", 80, 50, false, true, false, false},
+    {"Blanked", "", " 5 blank", 80, 25, false, false, false, false, {nullptr, same_pc_as_freedos}},
+    {"FortyColumns", "W", " 5", 40, 25, false, false, false, false, {nullptr, same_pc_as_freedos}},
+    {"FiftyRows",
+     "LR",
+     " 5 Blanked",
+     80,
+     50,
+     false,
+     true,
+     false,
+     false,
+     {nullptr, same_pc_as_freedos}},
     {"RedirectedBlanked", "O", " 5 blank", 80, 25, true, false, false, true},
     {"RedirectedOverflow", "O", " 3000000000", 80, 25, true, false, false, false},
-    {"FastTimer", "T", " 5", 80, 25, false, false, true, false},
-    {"FastTimerRedirected", "TO", " 5 blank", 80, 25, true, false, true, false},
+    {"FastTimer", "T", " 5", 80, 25, false, false, true, false, {nullptr, same_pc_as_freedos}},
+    {"FastTimerRedirected",
+     "TO",
+     " 5 blank",
+     80,
+     25,
+     true,
+     false,
+     true,
+     false,
+     {nullptr, same_pc_as_freedos}},
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, SimulatedPcAgreement, on_each_pc(agreement_cases),
