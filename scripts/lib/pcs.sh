@@ -5,7 +5,7 @@
 # A PC is one function, pc_on_<name> (a "-" in the name is "_" in the function's name),
 # that answers these requests:
 #
-#   pc_on_<name> takes        the options of scripts/run it heeds: cycles, shift, window
+#   pc_on_<name> takes        the options of scripts/run it heeds: cycles, shift, ips, window
 #   pc_on_<name> check        what must be there before anything is built (a boot floppy):
 #                             nothing, or one line on standard error and status 1
 #   pc_on_<name> install      installs what it needs (Debian packages, npm packages);
@@ -20,7 +20,8 @@
 #
 # The settings a run takes come in variables: PC_CYCLES (instructions per emulated
 # millisecond, DOSBox and DOSBox-X), PC_SHIFT (2^S ns per instruction, QEMU's icount),
-# PC_WINDOW (true: a window to watch), PC_BUILD (the build folder).
+# PC_IPS (instructions per emulated second, Bochs), PC_WINDOW (true: a window to watch),
+# PC_BUILD (the build folder).
 #
 # Adding a PC is one more such function; scripts/run lists the PCs from these functions.
 
@@ -38,8 +39,13 @@ pcs_debian_packages=(
     "libgtest-dev /usr/include/gtest/gtest.h test"
     "clang-format /usr/bin/clang-format style"
     "dosbox /usr/bin/dosbox dosbox"
-    "qemu-system-x86 /usr/bin/qemu-system-i386 freedos"
-    "mtools /usr/bin/mcopy freedos"
+    "qemu-system-x86 /usr/bin/qemu-system-i386 freedos msdos"
+    "mtools /usr/bin/mcopy freedos msdos bochs"
+    "bochs /usr/bin/bochs-bin bochs"
+    "bochsbios /usr/share/bochs/BIOS-bochs-latest bochs"
+    "vgabios /usr/share/vgabios/vgabios.bin bochs"
+    "bochs-term /usr/lib/x86_64-linux-gnu/bochs/plugins/libbx_term_gui.so bochs"
+    "seabios /usr/share/seabios/vgabios-stdvga.bin test"
     "socat /usr/bin/socat test"
     "chromium /usr/bin/chromium test"
     "nodejs /usr/bin/node dosbox-x"
@@ -144,6 +150,49 @@ pc_on_freedos() {
         shift 3
         PENDULIX_BUILD_DIR="$PC_BUILD" "$pcs_repository/tests/freedos/run-freedos" \
             --dir "$dir" --shift "$PC_SHIFT" \
+            --timeout "$timeout_seconds" -- "$@" </dev/null >&2
+        ;;
+    esac
+}
+
+# MS-DOS 4.00 on QEMU's PC (SeaBIOS), from a copy of its boot floppy, under icount as
+# FreeDOS runs (tests/freedos/run-freedos --dos msdos).
+pc_on_msdos() {
+    case "$1" in
+    takes) echo "shift" ;;
+    check)
+        local missing
+        missing=$("$pcs_repository/tests/freedos/run-freedos" --dos msdos --check 2>&1) &&
+            return 0
+        echo "$missing (the tests use shared/msdos/MSDOS4.IMG beside the repository, built" \
+            "from Microsoft's published MS-DOS 4.00 source; see its README)" >&2
+        return 1
+        ;;
+    install) pcs_install_packages msdos ;;
+    targets) echo "qexit_com qstart_com" ;;
+    run)
+        local dir=$2 timeout_seconds=$3
+        shift 3
+        PENDULIX_BUILD_DIR="$PC_BUILD" "$pcs_repository/tests/freedos/run-freedos" \
+            --dir "$dir" --dos msdos --shift "$PC_SHIFT" \
+            --timeout "$timeout_seconds" -- "$@" </dev/null >&2
+        ;;
+    esac
+}
+
+# Bochs with its own BIOS (rombios) and VGA BIOS, booting a copy of the FreeDOS floppy, its
+# clocks following the instructions so that runs repeat (tests/bochs/run-bochs).
+pc_on_bochs() {
+    case "$1" in
+    takes) echo "ips" ;;
+    check) pc_on_freedos check ;;
+    install) pcs_install_packages bochs ;;
+    targets) echo "bexit_com" ;;
+    run)
+        local dir=$2 timeout_seconds=$3
+        shift 3
+        PENDULIX_BUILD_DIR="$PC_BUILD" "$pcs_repository/tests/bochs/run-bochs" \
+            --dir "$dir" --ips "$PC_IPS" \
             --timeout "$timeout_seconds" -- "$@" </dev/null >&2
         ;;
     esac

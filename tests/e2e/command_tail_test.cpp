@@ -15,6 +15,7 @@ struct TailCase {
     const char* tail;
     int seconds;
     bool blanked;
+    NotOn not_on = {};
 };
 
 void PrintTo(const TailCase& c, std::ostream* out) {
@@ -23,10 +24,21 @@ void PrintTo(const TailCase& c, std::ostream* out) {
 
 class CommandTail : public PcCaseTest<TailCase> {};
 
+// The ticks a PC takes beyond the others to load and start the program. Bochs's floppy
+// drive takes its time as a real one does (seek, rotation, transfer at 500 kbit/s):
+// loading PENDULIX.COM's 11 KB takes about 7 BIOS ticks there. MS-DOS runs at about a
+// million instructions a second, where unpacking and starting the program take about 2
+// ticks more than at the others' 3.9 million. The other PCs load it at once.
+long loading_ticks(Pc emulator) {
+    return emulator == Pc::bochs ? 8 : emulator == Pc::msdos ? 2 : 0;
+}
+
 TEST_P(CommandTail, BannerDurationAndLiveRowFollowTheTail) {
     const auto& [emulator, c] = GetParam();
+    // QEMU at shift 8 needs about 1.3 real seconds per emulated one alone; on a loaded
+    // host (eight cases at once on two cores) the 30-second row took over a minute.
     const PcOutcome outcome =
-        run_on_pc({.pc = emulator, .child_tail = c.tail, .time_limit_seconds = c.seconds + 30});
+        run_on_pc({.pc = emulator, .child_tail = c.tail, .time_limit_seconds = 2 * c.seconds + 40});
     ASSERT_TRUE(outcome.finished_in_time && outcome.result) << describe(outcome);
     const DriverResult& result = *outcome.result;
     expect_machine_given_back(result);
@@ -52,23 +64,27 @@ TEST_P(CommandTail, BannerDurationAndLiveRowFollowTheTail) {
     EXPECT_EQ(values->rate, rate_text(values->count, c.seconds, 0));
 
     // The run itself lasts the duration shown: the child's whole life in BIOS ticks is the
-    // duration plus at most the edge wait and the start and end of the program.
+    // duration plus at most the edge wait, the loading, and the start and end of the program.
     EXPECT_GE(result.child_ticks, bios_ticks_in(c.seconds) - 1);
-    EXPECT_LE(result.child_ticks, bios_ticks_in(c.seconds) + 6);
+    EXPECT_LE(result.child_ticks, bios_ticks_in(c.seconds) + 6 + loading_ticks(emulator));
 }
+
+// On Bochs and MS-DOS only the first row runs: how the program reads its tail is its own
+// code, alike on every PC, and the other three PCs show every row.
+constexpr NotOn first_row_enough = {tail_is_the_programs_own, tail_is_the_programs_own};
 
 const TailCase tail_cases[] = {
     {"Empty", "", 5, false},
-    {"NumberAndOption", " 10 Blanked", 10, true},
-    {"OptionBeforeNumber", " Blanked 10", 5, true},
-    {"Negative", " -12", 12, false},
-    {"HalfRoundsUpToEven", " 7.5", 8, false},
-    {"HalfRoundsDownToEven", " 6.5", 6, false},
-    {"BelowMinimum", " 3", 5, false},
-    {"BlanksInsideNumber", " 1 2", 12, false},
-    {"OptionInsideWord", " unblanked 30", 5, true},
-    {"SlashOption", " 6 /blank", 6, true},
-    {"Hexadecimal", " &H1E", 30, false},
+    {"NumberAndOption", " 10 Blanked", 10, true, first_row_enough},
+    {"OptionBeforeNumber", " Blanked 10", 5, true, first_row_enough},
+    {"Negative", " -12", 12, false, first_row_enough},
+    {"HalfRoundsUpToEven", " 7.5", 8, false, first_row_enough},
+    {"HalfRoundsDownToEven", " 6.5", 6, false, first_row_enough},
+    {"BelowMinimum", " 3", 5, false, first_row_enough},
+    {"BlanksInsideNumber", " 1 2", 12, false, first_row_enough},
+    {"OptionInsideWord", " unblanked 30", 5, true, first_row_enough},
+    {"SlashOption", " 6 /blank", 6, true, first_row_enough},
+    {"Hexadecimal", " &H1E", 30, false, first_row_enough},
 };
 
 INSTANTIATE_TEST_SUITE_P(Tails, CommandTail, on_each_pc(tail_cases), pc_case_name<TailCase>);

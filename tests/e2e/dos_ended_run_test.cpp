@@ -13,8 +13,12 @@ namespace {
 // Well into the sampling loop on every PC: the edge wait takes at most one tick's reads,
 // a few hundred, and a 5-second run some tens of thousands.
 constexpr int end_at_a_get_time = 3000;
-// Some seconds into a run on FreeDOS at real time, after a key pressed two seconds in.
-constexpr int end_after_the_key = 30000;
+// Some seconds into a run at real time, after a key pressed two seconds in: on FreeDOS
+// (about 5,150 reads a second at icount shift 8) about 5.8 seconds in, on MS-DOS (about
+// 2,150 at shift 10) about 4.7.
+int end_after_the_key(Pc emulator) {
+    return emulator == Pc::msdos ? 10000 : 30000;
+}
 // The return code the driver's hook ends the child with (driver/hooks.h).
 constexpr int hook_return_code = 0x2C;
 
@@ -54,18 +58,17 @@ TEST_P(DosEndedRun, GivesTheWholeVectorTableBack) {
 
 INSTANTIATE_TEST_SUITE_P(Runs, DosEndedRun, each_pc(), pc_test_name);
 
-class FreeDOSEndedRun : public testing::Test {
-  protected:
-    void SetUp() override { require_pc(Pc::freedos); }
-};
+class DosEndedRunWithAKey : public PcTest {};
 
 // With BREAK ON, a Ctrl-C pressed during a run that DOS then ends: the program takes the
 // pending break itself before it puts break checking back, so none reaches the driver,
-// and the batch file that started it goes on.
-TEST_F(FreeDOSEndedRun, APendingBreakStaysWithTheProgram) {
-    const DriverSettings driver = {.break_checking_on = true, .end_at_get_time = end_after_the_key};
+// and the batch file that started it goes on. On the PCs whose keys QEMU's monitor
+// presses, each with its own kernel: FreeDOS's and MS-DOS's.
+TEST_P(DosEndedRunWithAKey, APendingBreakStaysWithTheProgram) {
+    const DriverSettings driver = {.break_checking_on = true,
+                                   .end_at_get_time = end_after_the_key(GetParam())};
     const PcOutcome outcome = run_on_pc(
-        {.pc = Pc::freedos,
+        {.pc = GetParam(),
          .time_limit_seconds = 60,
          .command_line = "CALL RUNCASE",
          .files = {{"RUNCASE.BAT", "@ECHO OFF\r\nBREAK ON\r\n" + driver_command(driver, " 8") +
@@ -80,5 +83,8 @@ TEST_F(FreeDOSEndedRun, APendingBreakStaysWithTheProgram) {
     EXPECT_EQ(result.breaks_after_child, 0);
     EXPECT_EQ(outcome.files.count("WENT.TXT"), 1u) << "the batch file did not go on";
 }
+
+INSTANTIATE_TEST_SUITE_P(Keys, DosEndedRunWithAKey, testing::Values(Pc::freedos, Pc::msdos),
+                         pc_test_name);
 
 } // namespace

@@ -32,6 +32,7 @@ struct RunCase {
     // 1024 Hz interrupt meets the file writes of a redirected run, so there such a case
     // runs without the periodic interrupt.
     bool without_periodic_interrupt_on_dosbox_x = false;
+    NotOn not_on = {};
 };
 
 void PrintTo(const RunCase& c, std::ostream* out) {
@@ -240,21 +241,37 @@ TEST_P(FiveSecondRun, CountsAgreeAndTheReportIsWhereItBelongs) {
     }
 }
 
+// The screen modes and display pages are the BIOS's: on MS-DOS they are FreeDOS's PC's.
+constexpr NotOn screen_of_the_bios = {nullptr, same_pc_as_freedos};
+// Measured on pages 1, 2 and 3 of mode 01h: nothing of the run on the page shown with
+// Bochs's own VGA BIOS, the whole report there with SeaBIOS's in the same Bochs.
+constexpr const char* vgabios_misplaces_forty_column_pages =
+    "Bochs's own VGA BIOS writes a 40-column display page other than 0 elsewhere than the "
+    "page it shows (SeaBIOS's VGA BIOS in the same Bochs does not)";
+
 const RunCase run_cases[] = {
     {.name = "LiveLine", .driver = {.fill_screen = true, .enable_rtc = true}},
-    {.name = "Blanked", .driver = {.fill_screen = true, .enable_rtc = true}, .tail = " Blanked"},
+    {.name = "Blanked",
+     .driver = {.fill_screen = true, .enable_rtc = true},
+     .tail = " Blanked",
+     .not_on = screen_of_the_bios},
     {.name = "Redirected",
      .driver = {.fill_screen = true, .redirect_output = true, .enable_rtc = true},
      .without_periodic_interrupt_on_dosbox_x = true},
     {.name = "FortyColumns",
-     .driver = {.forty_columns = true, .fill_screen = true, .enable_rtc = true}},
-    {.name = "FiftyRows", .driver = {.fifty_rows = true, .fill_screen = true, .enable_rtc = true}},
+     .driver = {.forty_columns = true, .fill_screen = true, .enable_rtc = true},
+     .not_on = screen_of_the_bios},
+    {.name = "FiftyRows",
+     .driver = {.fifty_rows = true, .fill_screen = true, .enable_rtc = true},
+     .not_on = screen_of_the_bios},
     // Another display page shown at start (the DOS prompt works on any): the program
     // writes, places the cursor and clears on that page.
     {.name = "DisplayPageOne",
-     .driver = {.fill_screen = true, .enable_rtc = true, .display_page = 1}},
+     .driver = {.fill_screen = true, .enable_rtc = true, .display_page = 1},
+     .not_on = screen_of_the_bios},
     {.name = "FortyColumnsOnDisplayPageThree",
-     .driver = {.forty_columns = true, .fill_screen = true, .enable_rtc = true, .display_page = 3}},
+     .driver = {.forty_columns = true, .fill_screen = true, .enable_rtc = true, .display_page = 3},
+     .not_on = {vgabios_misplaces_forty_column_pages, same_pc_as_freedos}},
 };
 
 INSTANTIATE_TEST_SUITE_P(RtcOn, FiveSecondRun, on_each_pc(run_cases), pc_case_name<RunCase>);
@@ -273,6 +290,7 @@ struct ShellCase {
     // start-up is a batch that must go on after it.
     const char* batch_file;
     ShellOutput output;
+    NotOn not_on = {};
 };
 
 void PrintTo(const ShellCase& c, std::ostream* out) {
@@ -334,27 +352,33 @@ TEST_P(FromTheShell, RunsAsFromThePrompt) {
     }
 }
 
+// What the shell does with a batch file and a redirection is the kernel's and the shell's:
+// on Bochs they are FreeDOS's.
 const ShellCase shell_cases[] = {
     {.name = "BatchFile",
      .driver = {.fill_screen = true, .enable_rtc = true},
      .command_line = "CALL RUNCASE",
      .batch_file = "@ECHO OFF\r\n{driver}\r\n",
-     .output = ShellOutput::screen},
+     .output = ShellOutput::screen,
+     .not_on = {same_kernel_as_freedos}},
     {.name = "TwiceInOneSession",
      .driver = {.fill_screen = true, .enable_rtc = true},
      .command_line = "CALL RUNCASE",
      .batch_file = "@ECHO OFF\r\n{driver}\r\nCOPY RESULT.TXT FIRST.TXT > NUL\r\n{driver}\r\n",
-     .output = ShellOutput::screen},
+     .output = ShellOutput::screen,
+     .not_on = {same_kernel_as_freedos}},
     {.name = "RedirectedToFile",
      .driver = {.fill_screen = true},
      .command_line = "{driver} > OUT.TXT",
      .batch_file = nullptr,
-     .output = ShellOutput::file},
+     .output = ShellOutput::file,
+     .not_on = {same_kernel_as_freedos}},
     {.name = "RedirectedToNul",
      .driver = {.fill_screen = true},
      .command_line = "{driver} > NUL",
      .batch_file = nullptr,
-     .output = ShellOutput::nul},
+     .output = ShellOutput::nul,
+     .not_on = {same_kernel_as_freedos}},
 };
 
 INSTANTIATE_TEST_SUITE_P(Shell, FromTheShell, on_each_pc(shell_cases), pc_case_name<ShellCase>);

@@ -13,9 +13,38 @@
 
 template <typename Case> using OnPc = std::tuple<Pc, Case>;
 
-// All three emulators, for a test whose only parameter is the emulator.
+// Every PC, for a test whose only parameter is the PC.
 inline auto each_pc() {
     return testing::ValuesIn(all_pcs);
+}
+
+// Why a row of a table does not run on Bochs or on MS-DOS (nullptr: it runs there): the
+// PC cannot show the case, or the case shows nothing there that the other PCs do not,
+// its BIOS, kernel and clock being theirs, and the suite's time goes to what they show
+// first. The test says the reason when it skips the row.
+struct NotOn {
+    const char* bochs = nullptr;
+    const char* msdos = nullptr;
+};
+
+// The reasons that many rows share.
+// MS-DOS runs on the very PC of FreeDOS (QEMU, SeaBIOS): a case about the BIOS, the
+// screen or the clock chips shows the same there.
+inline constexpr const char* same_pc_as_freedos =
+    "MS-DOS runs on FreeDOS's PC (QEMU, SeaBIOS), where FreeDOS shows this case";
+// Bochs boots the FreeDOS floppy: a case about the kernel or the shell shows the same.
+inline constexpr const char* same_kernel_as_freedos =
+    "Bochs runs FreeDOS's kernel and shell, which FreeDOS on QEMU shows this case with";
+// Keys are pressed through QEMU's monitor; Bochs has no such way in from outside.
+inline constexpr const char* no_keys_in_bochs =
+    "Bochs runs headless with no way to press a key in the guest from outside";
+// What the program makes of its command tail is its own code, the same on every PC.
+inline constexpr const char* tail_is_the_programs_own =
+    "the command tail is read by the program itself, alike on every PC; the other PCs show it";
+
+// The reason `row` does not run on `emulator`, or nullptr.
+inline const char* reason_not_on(Pc emulator, const NotOn& row) {
+    return emulator == Pc::bochs ? row.bochs : emulator == Pc::msdos ? row.msdos : nullptr;
 }
 
 inline std::string pc_test_name(const testing::TestParamInfo<Pc>& info) {
@@ -25,6 +54,14 @@ inline std::string pc_test_name(const testing::TestParamInfo<Pc>& info) {
 // The emulators crossed with every row of `cases`.
 template <typename Case, size_t count> auto on_each_pc(const Case (&cases)[count]) {
     return testing::Combine(each_pc(), testing::ValuesIn(cases));
+}
+
+// The PCs that boot a DOS floppy, the only ones that can press keys or start their clock
+// at a chosen time (DOSBox 0.74 ignores Ctrl-C and Ctrl-Break, and its BIOS never wraps
+// its tick count at midnight), crossed with every row of `cases`.
+template <typename Case, size_t count> auto on_each_booted_pc(const Case (&cases)[count]) {
+    return testing::Combine(testing::Values(Pc::freedos, Pc::msdos, Pc::bochs),
+                            testing::ValuesIn(cases));
 }
 
 // A test name such as "DOSBoxX_Empty" from the emulator and the row's name.
@@ -38,7 +75,7 @@ template <typename Case> void PrintTo(const OnPc<Case>& param, std::ostream* out
     PrintTo(std::get<1>(param), out);
 }
 
-// A case on an emulator that cannot run here (no FreeDOS floppy) says so in one line and
+// A case on an emulator that cannot run here (no boot floppy) says so in one line and
 // is skipped; under CI (CI=true) it fails instead, so that no case passes there unrun.
 inline void require_pc(Pc emulator) {
     const std::string missing = pc_missing(emulator);
@@ -58,7 +95,15 @@ class PcTest : public testing::TestWithParam<Pc> {
     void SetUp() override { require_pc(GetParam()); }
 };
 
+// A row that does not run on the PC (its `not_on` field gives the reason) is skipped with
+// that reason.
 template <typename Case> class PcCaseTest : public testing::TestWithParam<OnPc<Case>> {
   protected:
-    void SetUp() override { require_pc(std::get<0>(this->GetParam())); }
+    void SetUp() override {
+        const auto& [emulator, row] = this->GetParam();
+        if (const char* reason = reason_not_on(emulator, row.not_on)) {
+            GTEST_SKIP() << "not on " << pc_name(emulator) << ": " << reason;
+        }
+        require_pc(emulator);
+    }
 };

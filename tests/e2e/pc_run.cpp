@@ -49,10 +49,11 @@ std::vector<std::string> dosbox_x_command(const fs::path& drive, const std::stri
             command_line};
 }
 
-// What the QEMU runner finds missing for `dos`: its boot floppy, whose place only the
-// runner knows; empty when it is there.
+// What the QEMU runner finds missing for `dos` ("freedos" or "msdos"): its boot floppy,
+// whose place only the runner knows; empty when it is there.
 std::string floppy_missing(const std::string& dos) {
-    FILE* check = popen((std::string(RUN_FREEDOS_PATH) + " --check 2>&1").c_str(), "r");
+    FILE* check =
+        popen((std::string(RUN_FREEDOS_PATH) + " --dos " + dos + " --check 2>&1").c_str(), "r");
     if (check == nullptr) {
         return "cannot run " + std::string(RUN_FREEDOS_PATH);
     }
@@ -65,27 +66,50 @@ std::string floppy_missing(const std::string& dos) {
         return {};
     }
     output.erase(output.find_last_not_of('\n') + 1);
-    return output.empty() ? "the " + dos + " runner's check failed" : output;
+    return output.empty() ? "the QEMU runner's check failed" : output;
 }
 
-// The command line of the FreeDOS runner. Like the DOSBox-X runner it stops QEMU itself
-// at `time_limit` and still copies back what was written by then.
-std::vector<std::string> freedos_command(const fs::path& drive, const std::string& command_line,
-                                         const PcRequest& request) {
-    std::vector<std::string> words = {RUN_FREEDOS_PATH,
-                                      "--dir",
-                                      drive.string(),
-                                      "--helpers",
-                                      FREEDOS_HELPERS_PATH,
-                                      "--shift",
-                                      std::to_string(request.freedos_shift),
-                                      "--timeout",
-                                      std::to_string(request.time_limit_seconds)};
+// The command line of the QEMU runner, for FreeDOS and MS-DOS. Like the DOSBox-X runner it
+// stops QEMU itself at `time_limit` and still copies back what was written by then.
+std::vector<std::string> qemu_command(const fs::path& drive, const std::string& command_line,
+                                      const PcRequest& request) {
+    const bool msdos = request.pc == Pc::msdos;
+    std::vector<std::string> words = {
+        RUN_FREEDOS_PATH,
+        "--dir",
+        drive.string(),
+        "--dos",
+        msdos ? "msdos" : "freedos",
+        "--helpers",
+        FREEDOS_HELPERS_PATH,
+        "--shift",
+        std::to_string(msdos ? msdos_icount_shift : request.freedos_shift),
+        "--timeout",
+        std::to_string(request.time_limit_seconds)};
     if (!request.start_time.empty()) {
         words.insert(words.end(), {"--time", request.start_time});
     }
     for (const KeyPress& press : request.keys) {
         words.insert(words.end(), {"--key", std::to_string(press.at_seconds) + ":" + press.key});
+    }
+    words.insert(words.end(), {"--", command_line});
+    return words;
+}
+
+// The command line of the Bochs runner, which stops Bochs itself at `time_limit` too.
+std::vector<std::string> bochs_command(const fs::path& drive, const std::string& command_line,
+                                       const PcRequest& request) {
+    std::vector<std::string> words = {RUN_BOCHS_PATH,
+                                      "--dir",
+                                      drive.string(),
+                                      "--helpers",
+                                      BOCHS_HELPERS_PATH,
+                                      "--ips",
+                                      std::to_string(request.bochs_ips),
+                                      "--timeout",
+                                      std::to_string(request.time_limit_seconds)};
+    if (!request.start_time.empty()) {
+        words.insert(words.end(), {"--time", request.start_time});
     }
     words.insert(words.end(), {"--", command_line});
     return words;
@@ -108,7 +132,10 @@ struct PcRunner {
 const PcRunner runners[] = {
     {Pc::dosbox, "DOSBox", [] { return std::string(); }, false, dosbox_command},
     {Pc::dosbox_x, "DOSBoxX", [] { return std::string(); }, false, dosbox_x_command},
-    {Pc::freedos, "FreeDOS", [] { return floppy_missing("FreeDOS"); }, true, freedos_command},
+    {Pc::freedos, "FreeDOS", [] { return floppy_missing("freedos"); }, true, qemu_command},
+    {Pc::msdos, "MSDOS", [] { return floppy_missing("msdos"); }, true, qemu_command},
+    // Bochs boots the FreeDOS floppy.
+    {Pc::bochs, "Bochs", [] { return floppy_missing("freedos"); }, true, bochs_command},
 };
 
 const PcRunner& runner_of(Pc pc) {
@@ -118,6 +145,10 @@ const PcRunner& runner_of(Pc pc) {
         }
     }
     std::abort(); // every Pc has its row
+}
+
+bool boots_a_floppy(Pc emulator) {
+    return runner_of(emulator).boots_a_floppy;
 }
 
 // Runs `command` in `folder` with its output in `log`. Returns its exit status, or -1
@@ -240,9 +271,17 @@ std::string pc_missing(Pc emulator) {
 
 PcOutcome run_on_pc(const PcRequest& request, const std::string& program) {
     PcOutcome outcome;
-    if (request.pc != Pc::freedos &&
-        (!request.keys.empty() || !request.start_time.empty() || request.freedos_shift != 8)) {
-        outcome.dosbox_log = "keys, a start time and a speed can only be asked of FreeDOS";
+    if (request.pc != Pc::freedos && request.pc != Pc::msdos && !request.keys.empty()) {
+        outcome.dosbox_log = "keys can only be pressed on FreeDOS and MS-DOS under QEMU";
+        return outcome;
+    }
+    if ((request.pc != Pc::freedos && request.freedos_shift != 8) ||
+        (request.pc != Pc::bochs && request.bochs_ips != bochs_instructions_per_second)) {
+        outcome.dosbox_log = "a speed can only be asked of FreeDOS and Bochs";
+        return outcome;
+    }
+    if (!boots_a_floppy(request.pc) && !request.start_time.empty()) {
+        outcome.dosbox_log = "a start time can only be asked of FreeDOS, MS-DOS and Bochs";
         return outcome;
     }
     if (request.pc != Pc::dosbox_x && !request.processor.empty()) {
@@ -251,8 +290,7 @@ PcOutcome run_on_pc(const PcRequest& request, const std::string& program) {
     }
     ScratchFolder folder;
     // The DOSBoxes mount the folder itself; a floppy gets a folder of DOS files only.
-    const fs::path drive =
-        runner_of(request.pc).boots_a_floppy ? folder.path / "drive" : folder.path;
+    const fs::path drive = boots_a_floppy(request.pc) ? folder.path / "drive" : folder.path;
     fs::create_directories(drive);
     fs::copy_file(program.empty() ? PENDULIX_COM_PATH : program, drive / "PENDULIX.COM");
     fs::copy_file(TEST_DRIVER_COM_PATH, drive / "TESTDRV.COM");

@@ -1,6 +1,7 @@
 #pragma once
-// One run of PENDULIX.COM under the test driver, in DOSBox 0.74, in DOSBox-X or on
-// FreeDOS under QEMU, in a folder of its own, so that runs can go on in parallel.
+// One run of PENDULIX.COM under the test driver, in DOSBox 0.74, in DOSBox-X, on FreeDOS
+// or MS-DOS 4.00 under QEMU, or on FreeDOS in Bochs, in a folder of its own, so that runs
+// can go on in parallel.
 
 #include "driver_command.h"
 #include "driver_result.h"
@@ -10,20 +11,32 @@
 #include <string>
 #include <vector>
 
-// The three implementations of the PC that every end-to-end case runs on: Debian's DOSBox
-// 0.74; DOSBox-X compiled to WebAssembly, run by Node.js through tests/dosbox-x; and the
-// FreeDOS kernel and shell on QEMU's PC (SeaBIOS, 8254, 8259, MC146818), run through
-// tests/freedos/run-freedos under icount, so that its counts repeat exactly.
-enum class Pc { dosbox, dosbox_x, freedos };
-inline constexpr Pc all_pcs[] = {Pc::dosbox, Pc::dosbox_x, Pc::freedos};
+// The implementations of the PC that the end-to-end cases run on: Debian's DOSBox 0.74;
+// DOSBox-X compiled to WebAssembly, run by Node.js through tests/dosbox-x; the FreeDOS
+// kernel and shell on QEMU's PC (SeaBIOS, 8254, 8259, MC146818), and MS-DOS 4.00's on
+// the same PC, both run through tests/freedos/run-freedos under icount, so that their
+// counts repeat exactly; and the FreeDOS kernel and shell in Bochs with its own BIOS
+// (rombios), VGA BIOS, 8254 and CMOS clock, run through tests/bochs/run-bochs with its
+// clocks following the instructions, so that its counts repeat exactly too.
+enum class Pc { dosbox, dosbox_x, freedos, msdos, bochs };
+inline constexpr Pc all_pcs[] = {Pc::dosbox, Pc::dosbox_x, Pc::freedos, Pc::msdos, Pc::bochs};
 
-// A name for test names and messages: "DOSBox", "DOSBoxX" or "FreeDOS".
+// A name for test names and messages: "DOSBox", "DOSBoxX", "FreeDOS", "MSDOS" or "Bochs".
 const char* pc_name(Pc emulator);
 
-// Empty when `emulator` can run here; otherwise one line saying what is missing. Only
-// FreeDOS can be missing: it needs a FreeDOS boot floppy, which its runner finds
-// (tests/freedos/run-freedos --check).
+// Empty when `emulator` can run here; otherwise one line saying what is missing: the boot
+// floppy that FreeDOS (also in Bochs) and MS-DOS need, which the QEMU runner finds
+// (tests/freedos/run-freedos [--dos msdos] --check).
 std::string pc_missing(Pc emulator);
+
+// The emulated speeds of the MS-DOS and Bochs runs, the least at which each of their cases
+// shows what it is about: their runs are most of what these two PCs add to the suite's
+// time. MS-DOS: 2^10 ns per instruction, about a million instructions a second, where
+// SeaBIOS's video BIOS loses no 1024 Hz interrupt while the live line is written. Bochs:
+// 4 million a second, where its own VGA BIOS loses none either (at a million, where the
+// slow-machine case runs it, about 0.2%).
+constexpr int msdos_icount_shift = 10;
+constexpr long bochs_instructions_per_second = 4000000;
 
 // A key pressed in the guest: QEMU's name for it ("ctrl-c", "ctrl-pause" for Ctrl-Break),
 // `at_seconds` after the command line starts.
@@ -52,14 +65,17 @@ struct PcRequest {
     std::string command_line = {};
     // Files put on the DOS drive beside the programs, by their DOS name.
     std::map<std::string, std::string> files = {};
-    // FreeDOS only: keys pressed during the run (the guest then runs no faster than real
-    // time, and the run does not repeat exactly), and the time of day "HH:MM:SS" that the
-    // real-time clock starts at (empty: 12:00:00), a few seconds after which DOS starts.
+    // FreeDOS and MS-DOS only (QEMU's monitor presses them): keys pressed during the run
+    // (the guest then runs no faster than real time, and the run does not repeat exactly).
     std::vector<KeyPress> keys = {};
+    // FreeDOS, MS-DOS and Bochs: the time of day "HH:MM:SS" that the real-time clock
+    // starts at (empty: 12:00:00), a few seconds after which DOS starts.
     std::string start_time = {};
     // FreeDOS only: the emulated speed as QEMU's icount shift, 2^S ns an instruction (8:
     // about 3.9 million instructions a second; 10: about 1 million).
     int freedos_shift = 8;
+    // Bochs only: the emulated instructions a second (at least 1,000,000).
+    long bochs_ips = bochs_instructions_per_second;
     // DOSBox-X only: the processor it emulates, as its cputype setting ("8086", "286");
     // empty for its default, an 80386 or later.
     std::string processor = {};
@@ -88,8 +104,9 @@ struct PcOutcome {
 // Makes a fresh folder, copies `program` (as PENDULIX.COM; the build's when empty),
 // TESTDRV.COM and the request's files into it, runs the requested emulator headless (no
 // window, no sound, HOME pointed at the folder; a fixed 3000 cycles on the DOSBoxes,
-// the request's icount shift on FreeDOS), collects the
-// files the run wrote and removes the folder again.
+// the request's icount shift on FreeDOS, the speeds of `msdos_icount_shift` and
+// `bochs_instructions_per_second` on the other two), collects the files the run wrote and
+// removes the folder again.
 //
 // A DOSBox-X run whose emulator crashed inside its own code (a WebAssembly runtime error)
 // is made again, up to `reruns_after_emulator_crash` times, the only retry there is; for

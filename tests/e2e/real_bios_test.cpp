@@ -1,8 +1,9 @@
 // What only a real BIOS shows: its alarm (int 1Ah function 06h) reaching 4Ah through its
 // own int 70h handler, also beside the 1024 Hz periodic interrupt, and a system timer that
 // other software has sped up under a handler that passes every 55th interrupt on to the
-// BIOS. FreeDOS on QEMU runs SeaBIOS, which has the alarm; the DOSBoxes' own BIOS has none,
-// so there setting it fails and the 4Ah count stays 0.
+// BIOS. FreeDOS and MS-DOS on QEMU run SeaBIOS and Bochs its own rombios, both of which
+// have the alarm; the DOSBoxes' own BIOS has none, so there setting it fails and the 4Ah
+// count stays 0.
 
 #include "pc_cases.h"
 #include "pc_run.h"
@@ -28,6 +29,7 @@ constexpr long timer_interrupts_per_tick = 55; // the fast timer passes every 55
 struct BiosCase {
     const char* name;
     DriverSettings driver = {};
+    NotOn not_on = {};
 };
 
 void PrintTo(const BiosCase& c, std::ostream* out) {
@@ -35,7 +37,7 @@ void PrintTo(const BiosCase& c, std::ostream* out) {
 }
 
 bool has_bios_alarm(Pc emulator) {
-    return emulator == Pc::freedos;
+    return emulator == Pc::freedos || emulator == Pc::msdos || emulator == Pc::bochs;
 }
 
 // The count of one report line; its printed rate must be its count over the duration in
@@ -95,31 +97,37 @@ TEST_P(RealBios, CountsWhatTheBiosRaises) {
     }
 }
 
+// On MS-DOS the BIOS is FreeDOS's PC's: the row with everything on shows that MS-DOS's
+// clock driver keeps its count through it all.
 const BiosCase bios_cases[] = {
-    {.name = "Alarm", .driver = {.fill_screen = true, .set_alarm = true}},
+    {.name = "Alarm",
+     .driver = {.fill_screen = true, .set_alarm = true},
+     .not_on = {nullptr, same_pc_as_freedos}},
     {.name = "AlarmWithPeriodic",
-     .driver = {.fill_screen = true, .enable_rtc = true, .set_alarm = true}},
-    {.name = "FastTimer", .driver = {.fill_screen = true, .fast_timer = true}},
+     .driver = {.fill_screen = true, .enable_rtc = true, .set_alarm = true},
+     .not_on = {nullptr, same_pc_as_freedos}},
+    {.name = "FastTimer",
+     .driver = {.fill_screen = true, .fast_timer = true},
+     .not_on = {nullptr, same_pc_as_freedos}},
     {.name = "FastTimerWithAlarmAndPeriodic",
      .driver = {.fill_screen = true, .enable_rtc = true, .set_alarm = true, .fast_timer = true}},
 };
 
 INSTANTIATE_TEST_SUITE_P(Bios, RealBios, on_each_pc(bios_cases), pc_case_name<BiosCase>);
 
-class FreeDOSSlowMachine : public testing::Test {
-  protected:
-    void SetUp() override { require_pc(Pc::freedos); }
-};
+class SlowMachine : public PcTest {};
 
-// About a million instructions a second (icount shift 10) with the live line shown:
-// SeaBIOS's video BIOS keeps interrupts off while it writes, and no write of the line may
-// last a period of the 1024 Hz clock interrupt, or the BIOS loses requests and the
-// program would report fewer than the clock raised.
-TEST_F(FreeDOSSlowMachine, TheLiveLineHidesNoClockInterrupt) {
-    const PcOutcome outcome = run_on_pc({.pc = Pc::freedos,
-                                         .driver = {.fill_screen = true, .enable_rtc = true},
-                                         .time_limit_seconds = 60,
-                                         .freedos_shift = 10});
+// About a million instructions a second (icount shift 10 on QEMU, ips=1000000 in Bochs)
+// with the live line shown: SeaBIOS's video BIOS and Bochs's own keep interrupts off while
+// they write, and no write of the line may last a period of the 1024 Hz clock interrupt,
+// or the BIOS loses requests and the program would report fewer than the clock raised.
+TEST_P(SlowMachine, TheLiveLineHidesNoClockInterrupt) {
+    PcRequest request{.pc = GetParam(),
+                      .driver = {.fill_screen = true, .enable_rtc = true},
+                      .time_limit_seconds = 60};
+    request.freedos_shift = GetParam() == Pc::freedos ? 10 : request.freedos_shift;
+    request.bochs_ips = GetParam() == Pc::bochs ? 1000000 : request.bochs_ips;
+    const PcOutcome outcome = run_on_pc(request);
     ASSERT_TRUE(outcome.finished_in_time && outcome.result) << describe(outcome);
     const DriverResult& result = *outcome.result;
     expect_machine_given_back(result);
@@ -128,5 +136,8 @@ TEST_F(FreeDOSSlowMachine, TheLiveLineHidesNoClockInterrupt) {
     // Within 1% of 1024 a second.
     EXPECT_LE(std::labs(count_of(text, rtc_line) - rtc_in_five_seconds), rtc_in_five_seconds / 100);
 }
+
+// The two video BIOSes there are: SeaBIOS's (QEMU) and Bochs's own.
+INSTANTIATE_TEST_SUITE_P(Slow, SlowMachine, testing::Values(Pc::freedos, Pc::bochs), pc_test_name);
 
 } // namespace

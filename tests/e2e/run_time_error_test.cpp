@@ -75,6 +75,7 @@ void expect_redirected_report(const PcOutcome& outcome, const std::string& start
 struct TooLargeCase {
     const char* name;
     const char* tail;
+    NotOn not_on = {};
 };
 
 void PrintTo(const TooLargeCase& c, std::ostream* out) {
@@ -117,6 +118,7 @@ INSTANTIATE_TEST_SUITE_P(Tails, OverflowReport, on_each_pc(too_large_cases),
 struct MemoryCase {
     const char* name;
     uint16_t (*child_paragraphs)(uintmax_t file_size, uintmax_t image_size);
+    NotOn not_on = {};
 };
 
 void PrintTo(const MemoryCase& c, std::ostream* out) {

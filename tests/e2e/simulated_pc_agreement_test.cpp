@@ -33,6 +33,7 @@ struct AgreementCase {
     // after the report of this redirected blanked run in two of four tries, both runs of
     // the one retry included, so there the case is skipped and says so.
     bool crashes_dosbox_x = false;
+    NotOn not_on = {};
 };
 
 void PrintTo(const AgreementCase& c, std::ostream* out) {
@@ -158,20 +159,32 @@ TEST_P(SimulatedPcAgreement, SameTextAsTheRealProgram) {
     expect_counts_agree(screen_text(*real.result), simulated_text);
 }
 
+// On MS-DOS the screens are the BIOS's of FreeDOS's PC; its own are the redirected
+// stream and the screen of a run that reads its clock.
 const AgreementCase agreement_cases[] = {
     {.name = "LiveLineWithClock", .driver = {.enable_rtc = true}, .tail = " 5"},
-    {.name = "Blanked", .tail = " 5 blank"},
-    {.name = "FortyColumns", .driver = {.forty_columns = true}, .tail = " 5"},
-    {.name = "FiftyRows", .driver = {.fifty_rows = true, .enable_rtc = true}, .tail = " 5 Blanked"},
+    {.name = "Blanked", .tail = " 5 blank", .not_on = {nullptr, same_pc_as_freedos}},
+    {.name = "FortyColumns",
+     .driver = {.forty_columns = true},
+     .tail = " 5",
+     .not_on = {nullptr, same_pc_as_freedos}},
+    {.name = "FiftyRows",
+     .driver = {.fifty_rows = true, .enable_rtc = true},
+     .tail = " 5 Blanked",
+     .not_on = {nullptr, same_pc_as_freedos}},
     {.name = "RedirectedBlanked",
      .driver = {.redirect_output = true},
      .tail = " 5 blank",
      .crashes_dosbox_x = true},
     {.name = "RedirectedOverflow", .driver = {.redirect_output = true}, .tail = " 3000000000"},
-    {.name = "FastTimer", .driver = {.fast_timer = true}, .tail = " 5"},
+    {.name = "FastTimer",
+     .driver = {.fast_timer = true},
+     .tail = " 5",
+     .not_on = {nullptr, same_pc_as_freedos}},
     {.name = "FastTimerRedirected",
      .driver = {.redirect_output = true, .fast_timer = true},
-     .tail = " 5 blank"},
+     .tail = " 5 blank",
+     .not_on = {nullptr, same_pc_as_freedos}},
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, SimulatedPcAgreement, on_each_pc(agreement_cases),

@@ -27,7 +27,7 @@ expect_refusal() {
     shift 3
     local got_status=0
     env -u DISPLAY -u WAYLAND_DISPLAY PENDULIX_BUILD_DIR="$untouched" \
-        PENDULIX_FREEDOS_FLOPPY="$scratch/no-floppy.img" \
+        PENDULIX_FREEDOS_FLOPPY="$scratch/no-floppy.img" PENDULIX_MSDOS_FLOPPY="$scratch/no-floppy.img" \
         "$run" "$@" >"$scratch/out" 2>"$scratch/err" || got_status=$?
     [ "$got_status" -eq "$status" ] || fail "$name: status $got_status, not $status"
     [ ! -s "$scratch/out" ] || fail "$name: printed on standard output: $(head -c 200 "$scratch/out")"
@@ -40,7 +40,7 @@ expect_refusal() {
 see="(see scripts/run --help)"
 expect_refusal unknown_option 2 "run: unknown option --fast $see" --fast 5
 expect_refusal unknown_single_letter 2 "run: unknown option -x $see" -x
-expect_refusal unknown_pc 2 "run: unknown PC bochs: --on takes dosbox|dosbox-x|freedos $see" --on bochs
+expect_refusal unknown_pc 2 "run: unknown PC pcjr: --on takes bochs|dosbox|dosbox-x|freedos|msdos $see" --on pcjr
 expect_refusal missing_value 2 "run: --cycles needs a value $see" --cycles
 expect_refusal empty_value 2 "run: --on needs a value $see" --on ""
 expect_refusal cycles_not_a_number 2 "run: --cycles must be a whole number from 100 to 1000000, not 3e3 $see" --cycles 3e3
@@ -50,19 +50,26 @@ expect_refusal cycles_on_freedos 2 "run: --cycles is not for freedos $see" --on 
 expect_refusal shift_above 2 "run: --shift must be 0 to 10, not 11 $see" --on freedos --shift 11
 expect_refusal shift_negative 2 "run: --shift must be 0 to 10, not -1 $see" --on freedos --shift -1
 expect_refusal shift_on_dosbox 2 "run: --shift is not for dosbox $see" --shift 8
+expect_refusal shift_on_bochs 2 "run: --shift is not for bochs $see" --on bochs --shift 8
+expect_refusal ips_below 2 "run: --ips must be a whole number from 1000000 to 1000000000, not 999999 $see" --on bochs --ips 999999
+expect_refusal ips_above 2 "run: --ips must be a whole number from 1000000 to 1000000000, not 1000000001 $see" --on bochs --ips 1000000001
+expect_refusal ips_on_msdos 2 "run: --ips is not for msdos $see" --on msdos --ips 4000000
 expect_refusal window_without_display 2 "run: --window needs a display, and neither DISPLAY nor WAYLAND_DISPLAY is set $see" --window 5
 expect_refusal window_on_dosbox_x 2 "run: --window is not for dosbox-x, which runs headless $see" --on dosbox-x --window
 expect_refusal redirection_in_the_tail 2 "run: the command tail may not hold < > or | (DOS would redirect) $see" -- 5 ">" NUL
 expect_refusal tail_too_long 2 "run: the command tail is 101 characters, at most 100 $see" -- "$(printf 'x%.0s' {1..101})"
 floppy_line="no FreeDOS boot floppy at $scratch/no-floppy.img: set PENDULIX_FREEDOS_FLOPPY to one (the tests use bootdisks/freedos.boot.disk.1.4MB.img of the public repository codercowboy/freedosbootdisks, commit 330e522; see the README)"
 expect_refusal freedos_without_floppy 2 "$floppy_line" --on freedos 5
+expect_refusal bochs_without_floppy 2 "$floppy_line" --on bochs 5
+msdos_floppy_line="no MS-DOS 4.00 boot floppy at $scratch/no-floppy.img: set PENDULIX_MSDOS_FLOPPY to one (the tests use shared/msdos/MSDOS4.IMG beside the repository, built from Microsoft's published MS-DOS 4.00 source; see its README)"
+expect_refusal msdos_without_floppy 2 "$msdos_floppy_line" --on msdos 5
 
 # --help: the usage on standard output, status 0, nothing built or run.
 status=0
 PENDULIX_BUILD_DIR="$untouched" "$run" --help >"$scratch/out" 2>"$scratch/err" || status=$?
 [ "$status" -eq 0 ] || fail "--help: status $status"
 [ ! -s "$scratch/err" ] || fail "--help: said $(cat "$scratch/err")"
-grep -q '^  scripts/run \[--on PC\] \[--cycles N\] \[--shift S\] \[--window\] \[--\] \[duration\] \[Blanked\]$' \
+grep -q '^  scripts/run \[--on PC\] \[--cycles N\] \[--shift S\] \[--ips N\] \[--window\] \[--\] \[duration\]$' \
     "$scratch/out" || fail "--help: no usage line"
 [ ! -e "$untouched" ] || fail "--help built something"
 # Words after -- go to the program, also one that looks like an option.

@@ -1,6 +1,7 @@
-// What the FreeDOS runner alone can do: press real keys in the guest during a run, and
-// start the real-time clock at a chosen time of day. DOSBox 0.74 ignores Ctrl-C and
-// Ctrl-Break, and its BIOS never wraps its tick count at midnight, so these run on FreeDOS.
+// What only the PCs that boot a floppy can do: press real keys in the guest during a run
+// (FreeDOS and MS-DOS, through QEMU's monitor), and start the real-time clock at a chosen
+// time of day (those two and Bochs). DOSBox 0.74 ignores Ctrl-C and Ctrl-Break, and its
+// BIOS never wraps its tick count at midnight.
 
 #include "pc_cases.h"
 #include "pc_run.h"
@@ -13,10 +14,7 @@
 
 namespace {
 
-class FreeDOSRunner : public testing::Test {
-  protected:
-    void SetUp() override { require_pc(Pc::freedos); }
-};
+class BootedPc : public PcTest {};
 
 // The report's counts agree with each other for a run of `seconds`.
 void expect_counts_of_a_run(const DriverResult& result, int seconds) {
@@ -36,8 +34,11 @@ void expect_counts_of_a_run(const DriverResult& result, int seconds) {
 // Ctrl-Break two seconds into an 8-second run on the console, Ctrl-C a second and a half
 // later: nothing acts on them. The run goes on to its end and its report, the keys are
 // still waiting in the keyboard buffer afterwards, and the BIOS saw the break.
-TEST_F(FreeDOSRunner, CtrlBreakAndCtrlCDoNotEndARunOnTheConsole) {
-    const PcOutcome outcome = run_on_pc({.pc = Pc::freedos,
+TEST_P(BootedPc, CtrlBreakAndCtrlCDoNotEndARunOnTheConsole) {
+    if (GetParam() == Pc::bochs) {
+        GTEST_SKIP() << "not on Bochs: " << no_keys_in_bochs;
+    }
+    const PcOutcome outcome = run_on_pc({.pc = GetParam(),
                                          .driver = {.fill_screen = true},
                                          .child_tail = " 8",
                                          .time_limit_seconds = 60,
@@ -52,12 +53,22 @@ TEST_F(FreeDOSRunner, CtrlBreakAndCtrlCDoNotEndARunOnTheConsole) {
 }
 
 // The clock starts at 23:59:55; DOS is up about three seconds later, so a 5-second run
-// crosses midnight and ends with its report, the counts those of any 5-second run.
-TEST_F(FreeDOSRunner, ARunAcrossMidnightEnds) {
-    const PcOutcome outcome = run_on_pc({.pc = Pc::freedos,
-                                         .driver = {.fill_screen = true},
-                                         .time_limit_seconds = 40,
-                                         .start_time = "23:59:55"});
+// crosses midnight and ends with its report, the counts those of any 5-second run: the
+// BIOS wraps its tick count, and DOS moves its date on. Bochs's floppy drive takes its
+// time as a real one does, so there DOS is up about six seconds after the clock starts.
+// MS-DOS 4.00 takes the time of day from the real-time clock wrongly from 22:00 on (23:59:55
+// becomes 02:09:21), so there its own TIME command sets the clock first, as a user would.
+TEST_P(BootedPc, ARunAcrossMidnightEnds) {
+    const DriverSettings driver = {.fill_screen = true};
+    PcRequest request{.pc = GetParam(), .driver = driver, .time_limit_seconds = 40};
+    if (GetParam() == Pc::msdos) {
+        request.command_line = "CALL RUNCASE";
+        request.files["RUNCASE.BAT"] =
+            "@ECHO OFF\r\nTIME 23:59:57\r\n" + driver_command(driver, "") + "\r\n";
+    } else {
+        request.start_time = GetParam() == Pc::bochs ? "23:59:52" : "23:59:55";
+    }
+    const PcOutcome outcome = run_on_pc(request);
     ASSERT_TRUE(outcome.finished_in_time && outcome.result) << describe(outcome);
     const DriverResult& result = *outcome.result;
     expect_machine_given_back(result);
@@ -74,9 +85,9 @@ TEST_F(FreeDOSRunner, ARunAcrossMidnightEnds) {
 // Midnight during a run while a resident program reads the tick count through the BIOS
 // on every tick and so takes the day-rollover flag: DOS keeps its date, and the run still
 // ends after its 5 seconds with the counts of any 5-second run.
-TEST_F(FreeDOSRunner, ARunAcrossAMidnightTheDateMissesEnds) {
+TEST_P(BootedPc, ARunAcrossAMidnightTheDateMissesEnds) {
     const PcOutcome outcome = run_on_pc(
-        {.pc = Pc::freedos,
+        {.pc = GetParam(),
          .driver = {.fill_screen = true, .ticks_before_midnight = 36, .tick_reader = true},
          .time_limit_seconds = 40});
     ASSERT_TRUE(outcome.finished_in_time && outcome.result) << describe(outcome);
@@ -94,9 +105,9 @@ TEST_F(FreeDOSRunner, ARunAcrossAMidnightTheDateMissesEnds) {
 // before midnight and starts "PENDULIX 3000000000"; midnight falls in the half-second
 // pause before the prompt. The program leaves the BIOS's day-rollover flag to DOS, which
 // moves its date on.
-TEST_F(FreeDOSRunner, TheKeyPauseAcrossMidnightLeavesTheNewDayToDos) {
+TEST_P(BootedPc, TheKeyPauseAcrossMidnightLeavesTheNewDayToDos) {
     const PcOutcome outcome =
-        run_on_pc({.pc = Pc::freedos,
+        run_on_pc({.pc = GetParam(),
                    .driver = {.fill_screen = true, .feed_keys = true, .ticks_before_midnight = 4},
                    .child_tail = " 3000000000",
                    .time_limit_seconds = 30});
@@ -111,5 +122,7 @@ TEST_F(FreeDOSRunner, TheKeyPauseAcrossMidnightLeavesTheNewDayToDos) {
     EXPECT_EQ(result.clock_after.day, 25);
     EXPECT_EQ(result.clock_after.hours, 0);
 }
+INSTANTIATE_TEST_SUITE_P(Keys, BootedPc, testing::Values(Pc::freedos, Pc::msdos, Pc::bochs),
+                         pc_test_name);
 
 } // namespace
