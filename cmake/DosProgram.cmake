@@ -25,6 +25,7 @@ set(DOS_LINKER_SCRIPT ${CMAKE_SOURCE_DIR}/dos/com.ld)
 # links them into OUTPUT in this folder of the build tree. The start-up code in start.S
 # comes first in every program. TOOL marks one of the project's own DOS tools: the default
 # build makes it only when BUILD_TESTING is on; building its target by name always works.
+# The target's property DOS_PROGRAM_FILE holds OUTPUT's full path.
 function(add_dos_program name output)
     set(sources ${ARGN})
     set(in_default_build ALL)
@@ -62,6 +63,7 @@ function(add_dos_program name output)
         COMMENT "DOS: linking ${output}"
         VERBATIM)
     add_custom_target(${name} ${in_default_build} DEPENDS ${CMAKE_CURRENT_BINARY_DIR}/${output})
+    set_target_properties(${name} PROPERTIES DOS_PROGRAM_FILE ${CMAKE_CURRENT_BINARY_DIR}/${output})
 endfunction()
 
 
@@ -70,7 +72,7 @@ endfunction()
 # compressed by com_pack behind
 # the unpacking start-up code of dos/packer/unpack_stub.S, which restores the image at
 # offset 100h and enters it there. Code, data and addresses of the running program are
-# those of IMAGE; only the file is smaller.
+# those of IMAGE; only the file is smaller. The target's DOS_PROGRAM_FILE is OUTPUT's path.
 function(pack_dos_program name output image_target image)
     set(folder ${CMAKE_CURRENT_BINARY_DIR}/pack/${name})
     set(packer ${CMAKE_SOURCE_DIR}/dos/packer)
@@ -84,6 +86,7 @@ function(pack_dos_program name output image_target image)
         COMMAND ${CMAKE_CXX_COMPILER} ${DOS_ASM_FLAGS} -Wa,-I${folder}
                 -c ${packer}/unpack_stub.S -o ${folder}/unpack_stub.o
         DEPENDS ${packer}/unpack_stub.S ${folder}/payload.lz ${folder}/pack_settings.inc
+                ${CMAKE_SOURCE_DIR}/dos/bios_data_area.inc
         VERBATIM)
     add_custom_command(OUTPUT ${CMAKE_CURRENT_BINARY_DIR}/${output}
         COMMAND ld -m elf_i386 -nostdlib -T ${packer}/packed_com.ld
@@ -92,6 +95,7 @@ function(pack_dos_program name output image_target image)
         COMMENT "DOS: linking ${output}"
         VERBATIM)
     add_custom_target(${name} ALL DEPENDS ${CMAKE_CURRENT_BINARY_DIR}/${output})
+    set_target_properties(${name} PROPERTIES DOS_PROGRAM_FILE ${CMAKE_CURRENT_BINARY_DIR}/${output})
     # The image's own target makes it first; without this both targets would run its link
     # at the same time in a parallel build.
     add_dependencies(${name} ${image_target})

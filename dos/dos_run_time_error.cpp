@@ -55,6 +55,8 @@ uint16_t text_length(const char* text) {
     return length;
 }
 
+// dos/packer/unpack_stub.S makes the same pause in 8086 assembly for the "Out of memory"
+// it reports before the program is unpacked; a change here goes there too.
 void wait_for_any_key() {
     standard_output_write(hit_any_key_text, text_length(hit_any_key_text));
     pause_briefly();

@@ -1,4 +1,5 @@
-// Standard output through DOS handle 1.
+// Standard output through DOS handle 1. When it is a device other than the console, the
+// start-up code switches it to raw mode for the run and back at the end (dos/process_end.S).
 
 #include "platform/standard_output.h"
 

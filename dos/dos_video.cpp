@@ -4,6 +4,8 @@
 
 #include "platform/video.h"
 
+#include "dos/bios_data_area.h"
+
 #include "dos/code_segment.h"
 #include "dos/far_memory.h"
 
@@ -48,7 +50,7 @@ uint16_t high_low(uint8_t high, uint8_t low) {
 // The BIOS data area's rows - 1 (0040:0084h), kept up to date by EGA and later BIOSes;
 // 0 on older adapters, which only have 25 rows.
 uint8_t bios_rows() {
-    const uint8_t rows_minus_one = peek_byte(0x40, 0x84);
+    const uint8_t rows_minus_one = peek_byte(bios_data_segment, bios_last_row_index);
     return rows_minus_one == 0 ? 25 : static_cast<uint8_t>(rows_minus_one + 1);
 }
 
@@ -137,6 +139,7 @@ void video_place_cursor(uint8_t row, uint8_t column) {
     call_video_bios(registers);
 }
 
+// Its assembly copy for an end that DOS starts: dos_ended_process in dos/process_end.S.
 void video_finish() {
     if (video_started)
         set_cursor_shape(start_cursor_shape);

@@ -104,6 +104,9 @@ dos_ended_process:
     pushw %ds
     pushw %es
 
+    // The counters given back, as give_back_installed_counters does it in C++
+    // (probes/interrupt_counter.cpp), but straight in the vector table: DOS may not be
+    // called here.
     cli
     xorw %ax, %ax
     movw %ax, %es
@@ -123,6 +126,8 @@ dos_ended_process:
     movw %ax, %es:terminate_vector_entry + 2
     sti
 
+    // The cursor shown in its shape from the start, as video_finish does it in C++
+    // (dos/dos_video.cpp).
     cmpb $0, %cs:video_started
     je 1f
     movb $0x01, %ah

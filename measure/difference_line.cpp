@@ -2,11 +2,11 @@
 
 #include "console/exact_double.h"
 #include "console/text_console.h"
+#include "probes/clock_day.h"
 
 namespace {
 
-constexpr int32_t hundredths_per_second = 100;
-constexpr int32_t hundredths_per_minute = 6000;
+constexpr int32_t hundredths_per_minute = 60 * hundredths_per_second;
 
 // Where each "##.##" field starts in the pattern.
 constexpr uint8_t field_starts[3] = {0, 8, 16};

@@ -8,7 +8,6 @@
 
 namespace {
 
-constexpr int32_t hundredths_per_second = 100;
 // A fall of the DOS clock by more than half a day is midnight or other software setting
 // the time back; the DOS date tells them apart.
 constexpr int32_t half_day = hundredths_per_day / 2;

@@ -4,11 +4,11 @@
 #include "console/field_pattern.h"
 #include "console/integer_text.h"
 #include "console/text_console.h"
+#include "probes/clock_day.h"
 
 namespace {
 
 constexpr int32_t first_report_row = 8;
-constexpr int64_t hundredths_per_second = 100;
 
 // Rates of at most 999.999 a second; the clock values and the timer ticks.
 const char narrow_rate_pattern[] = "###.### per second.";

@@ -156,7 +156,8 @@ bool read_decimal(TailReader& reader, DecimalNumber& number) {
 }
 
 // The magnitude of the number at the start of the tail, rounded half to even; 0 when no
-// number is there. Too large for a signed 32-bit integer is "Overflow".
+// number is there. Too large for a signed 32-bit integer is "Overflow", raised in
+// console/exact_double.cpp by round_to_int32.
 int32_t leading_magnitude(const TailText& text) {
     TailReader reader{text, 0};
     if (current_after_white_space(reader) == '&') {

@@ -30,6 +30,7 @@ uint32_t remove(InterruptCounter& counter) {
     return counter.count;
 }
 
+// Its assembly copy for an end that DOS starts: dos_ended_process in dos/process_end.S.
 void give_back_installed_counters() {
     interrupts_off();
     for (const CounterOnVector& entry : interrupt_counters)

@@ -34,6 +34,8 @@ uint8_t append_hex_word(char* text, uint8_t length, uint16_t word) {
 
 } // namespace
 
+// dos/packer/unpack_stub.S writes the same report for "Out of memory" in 8086 assembly,
+// before the program is unpacked; a change here goes there too.
 uint8_t format_error_report(uint8_t error_number, FarAddress location, char* text) {
     uint8_t length = append(text, 0, "\r\n");
     length = append(text, length, run_time_error_message(error_number));

@@ -5,26 +5,25 @@
 //
 //   BENCHDRV PENDULIX.COM 10 blank
 //
-// RESULT.TXT, one item per line (CR LF):
-//   started 1|0
-//   get_time_calls N
-//   tick_calls N N N ...
-//   row NN |text of that screen row|
+// RESULT.TXT in the drivers' one format (tests/e2e/driver_result.md): started,
+// get_time_calls, tick_calls, a row line for every row of the screen, and end.
 
-#include "call_counting.h"
+#include "bench/driver/call_counting.h"
+#include "dos/bios_data_area.h"
 #include "dos/code_segment.h"
 #include "dos/far_memory.h"
-#include "platform/interrupt_vectors.h"
+#include "probes/clock_readers.h"
 #include "tools/harness/dos_calls.h"
 #include "tools/harness/result_writer.h"
+#include "tools/harness/vector_hook.h"
 
 #include <stdint.h>
 
 namespace {
 
 constexpr uint16_t kept_paragraphs = 0x1000; // the whole 64 KB segment, stack included
-constexpr uint8_t dos_vector = 0x21;
-constexpr uint8_t timer_vector = 0x08;
+const VectorHook dos_hook = {0x21, get_time_hook, &previous_dos_handler};
+const VectorHook timer_hook_on_08h = {0x08, timer_hook, &previous_timer_handler};
 
 ResultWriter output;
 
@@ -49,22 +48,19 @@ ChildCommand read_child_command(const char* tail, uint8_t length) {
     return command;
 }
 
-// Both hooks go in and come out with interrupts off, so that no tick or call sees a
-// half-written vector.
+// Both hooks go in and come out together, so that the counts start and end at once.
 void install_hooks() {
-    previous_dos_handler = get_interrupt_vector(dos_vector);
-    previous_timer_handler = get_interrupt_vector(timer_vector);
-    asm volatile("cli" ::: "memory");
-    set_interrupt_vector(dos_vector, own_far_address(reinterpret_cast<const void*>(get_time_hook)));
-    set_interrupt_vector(timer_vector, own_far_address(reinterpret_cast<const void*>(timer_hook)));
-    asm volatile("sti" ::: "memory");
+    interrupts_off();
+    hook(dos_hook);
+    hook(timer_hook_on_08h);
+    interrupts_on();
 }
 
 void remove_hooks() {
-    asm volatile("cli" ::: "memory");
-    set_interrupt_vector(timer_vector, previous_timer_handler);
-    set_interrupt_vector(dos_vector, previous_dos_handler);
-    asm volatile("sti" ::: "memory");
+    interrupts_off();
+    unhook(timer_hook_on_08h);
+    unhook(dos_hook);
+    interrupts_on();
 }
 
 void put_counts(bool started) {
@@ -84,13 +80,11 @@ void put_counts(bool started) {
 
 // The text of every row of page 0 of a colour text mode, control characters as '?'.
 void put_screen() {
-    const uint8_t columns = peek_byte(0x40, 0x4A);
-    const uint8_t last_row = peek_byte(0x40, 0x84);
+    const uint8_t columns = peek_byte(bios_data_segment, bios_screen_columns);
+    const uint8_t last_row = peek_byte(bios_data_segment, bios_last_row_index);
     const uint8_t rows = last_row == 0 ? 25 : static_cast<uint8_t>(last_row + 1);
     for (uint8_t row = 0; row < rows; ++row) {
-        put_text(output, "row ");
-        put_decimal(output, row + 1u);
-        put_text(output, " |");
+        put_row_start(output, static_cast<uint8_t>(row + 1));
         for (uint8_t column = 0; column < columns; ++column) {
             const uint8_t c =
                 peek_byte(0xB800, static_cast<uint16_t>((row * columns + column) * 2));
@@ -119,6 +113,6 @@ extern "C" void dos_program_main() {
     output.handle = create_file("RESULT.TXT");
     put_counts(started);
     put_screen();
-    flush_result(output);
+    end_result_file(output);
     close_handle(output.handle);
 }

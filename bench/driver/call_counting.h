@@ -6,8 +6,8 @@
 // call time on the child's stack, reach their data only through CS, keep every register
 // and flag, and pass the entry on to the handler the vector held before.
 //
-// The driver fills in the previous handlers and points the vectors at the hooks with
-// interrupts off, and reads the counts only after it has put the vectors back.
+// The driver puts both hooks in and takes them off as tools/harness/vector_hook.h says,
+// and reads the counts only after it has put the vectors back.
 
 #include "platform/far_address.h"
 

@@ -12,6 +12,7 @@
 #include "console/exact_double.h"
 #include "console/field_pattern.h"
 #include "console/text_console.h"
+#include "dos/bios_data_area.h"
 #include "dos/far_memory.h"
 #include "measure/difference_line.h"
 #include "platform/standard_output.h"
@@ -25,9 +26,9 @@ namespace {
 constexpr uint16_t cheap_repetitions = 20000;
 constexpr uint16_t costly_repetitions = 2000;
 
-// The low word of the BIOS tick count (0040:006Ch).
+// The low word of the BIOS tick count.
 uint16_t bios_tick_low() {
-    return peek_word(0x40, 0x6C);
+    return peek_word(bios_data_segment, bios_tick_count);
 }
 
 uint16_t next_tick_edge() {

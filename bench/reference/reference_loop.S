@@ -5,6 +5,8 @@
 //
 //   REFLOOP [seconds]      (default 10; the run lasts seconds * 182 / 10 BIOS ticks)
 
+#include "dos/bios_data_area.inc"
+
     .code16
     .text
     .globl dos_program_main
@@ -24,9 +26,9 @@ dos_program_main:
     divw %bx
     movw %ax, %bx           // BX: ticks the run lasts
 
-    pushw $0x40
+    pushw $bios_data_segment
     popw %es
-    movw %es:0x6C, %bp      // BP: tick count at the start
+    movw %es:bios_tick_count, %bp // BP: tick count at the start
     movb $0x2C, %ah
     int $0x21
     movw %cx, %si           // SI:DI: the previous reading
@@ -42,7 +44,7 @@ reading_changed:
     movw %cx, %si
     movw %dx, %di
 check_end:
-    movw %es:0x6C, %ax
+    movw %es:bios_tick_count, %ax
     subw %bp, %ax
     cmpw %bx, %ax
     jb read_clock

@@ -13,6 +13,7 @@
     .code16
     .arch i8086
     .include "pack_settings.inc"
+#include "dos/bios_data_area.inc"
 
     .set image_end, 0x100 + image_size
     .set payload_end, image_end + slack
@@ -49,11 +50,10 @@ memory_check:
     jmp *%ax
 
 // The run-time error "Out of memory", reported as the program reports it: the report with
-// this check's place, then, when standard input and output are both the console, the key
-// pause. The pause watches the BIOS tick count in its data area rather than through
+// this check's place (the text of format_error_report in runtime/error_report.cpp), then,
+// when standard input and output are both the console, the key pause (wait_for_any_key in
+// dos/dos_run_time_error.cpp). Both of those point back here. The pause watches the BIOS tick count in its data area rather than through
 // int 1Ah, which would take the day-rollover flag from DOS.
-    .set bios_data_segment, 0x40   // the BIOS data area and its tick count's offset, as
-    .set bios_tick_count, 0x6C     // dos/bios_data_area.h names them
 memory_too_small:
     movw $report_address, %di
     movw %cs, %ax

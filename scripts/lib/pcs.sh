@@ -95,19 +95,8 @@ pcs_function() {
     [[ "$1" =~ ^[a-z0-9-]+$ ]] && declare -F "$function" >/dev/null && echo "$function"
 }
 
-# The FreeDOS boot floppy: the one PENDULIX_FREEDOS_FLOPPY names, else the tests' copy in
-# shared/freedos/ beside the repository.
-pcs_freedos_floppy() {
-    echo "${PENDULIX_FREEDOS_FLOPPY:-$pcs_repository/../shared/freedos/FREEDOS.IMG}"
-}
-
-# The MS-DOS 4.00 boot floppy: the one PENDULIX_MSDOS_FLOPPY names, else the tests' copy
-# in shared/msdos/ beside the repository (see its README there).
-pcs_msdos_floppy() {
-    echo "${PENDULIX_MSDOS_FLOPPY:-$pcs_repository/../shared/msdos/MSDOS4.IMG}"
-}
-
-# DOSBox 0.74 (Debian's dosbox), the tests' configuration at a fixed cycle count.
+# DOSBox 0.74 (Debian's dosbox), the tests' configuration at a fixed cycle count, through
+# the tests' runner (tests/dosbox/run-dosbox).
 pc_on_dosbox() {
     case "$1" in
     takes) echo "cycles window" ;;
@@ -117,17 +106,10 @@ pc_on_dosbox() {
     run)
         local dir=$2 timeout_seconds=$3
         shift 3
-        local work status=0
-        work=$(mktemp -d "${TMPDIR:-/tmp}/pc-dosbox-XXXXXX")
-        sed "s/^cycles=.*/cycles=fixed $PC_CYCLES/" "$pcs_repository/tests/e2e/dosbox.conf" \
-            >"$work/dosbox.conf"
-        (
-            [ "${PC_WINDOW:-false}" = true ] || export SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy
-            HOME="$work" timeout "$timeout_seconds" dosbox -conf "$work/dosbox.conf" \
-                -c "mount c \"$dir\"" -c "c:" -c "$*" -c "exit" </dev/null >&2
-        ) || status=$?
-        rm -rf "$work"
-        return "$status"
+        local window=()
+        [ "${PC_WINDOW:-false}" = true ] && window=(--window)
+        "$pcs_repository/tests/dosbox/run-dosbox" --dir "$dir" --cycles "$PC_CYCLES" \
+            --timeout "$timeout_seconds" ${window[@]+"${window[@]}"} -- "$@" </dev/null >&2
         ;;
     esac
 }
@@ -150,17 +132,15 @@ pc_on_dosbox_x() {
 }
 
 # FreeDOS on QEMU's PC (SeaBIOS), from a copy of a FreeDOS boot floppy, under icount so
-# that runs repeat (tests/freedos/run-freedos).
+# that runs repeat (tests/freedos/run-freedos, which knows where the floppy is).
 pc_on_freedos() {
     case "$1" in
     takes) echo "shift" ;;
     check)
-        local floppy
-        floppy=$(pcs_freedos_floppy)
-        [ -f "$floppy" ] && return 0
-        echo "no FreeDOS boot floppy at $floppy: set PENDULIX_FREEDOS_FLOPPY to one (the" \
-            "tests use bootdisks/freedos.boot.disk.1.4MB.img of the public repository" \
-            "codercowboy/freedosbootdisks, commit 330e522; see the README)" >&2
+        local missing
+        missing=$("$pcs_repository/tests/freedos/run-freedos" --check 2>&1) && return 0
+        echo "$missing (the tests use bootdisks/freedos.boot.disk.1.4MB.img of the public" \
+            "repository codercowboy/freedosbootdisks, commit 330e522; see the README)" >&2
         return 1
         ;;
     install) pcs_install_packages freedos ;;
@@ -169,7 +149,7 @@ pc_on_freedos() {
         local dir=$2 timeout_seconds=$3
         shift 3
         PENDULIX_BUILD_DIR="$PC_BUILD" "$pcs_repository/tests/freedos/run-freedos" \
-            --dir "$dir" --floppy "$(pcs_freedos_floppy)" --shift "$PC_SHIFT" \
+            --dir "$dir" --shift "$PC_SHIFT" \
             --timeout "$timeout_seconds" -- "$@" </dev/null >&2
         ;;
     esac
@@ -181,12 +161,11 @@ pc_on_msdos() {
     case "$1" in
     takes) echo "shift" ;;
     check)
-        local floppy
-        floppy=$(pcs_msdos_floppy)
-        [ -f "$floppy" ] && return 0
-        echo "no MS-DOS 4.00 boot floppy at $floppy: set PENDULIX_MSDOS_FLOPPY to one (the" \
-            "tests use shared/msdos/MSDOS4.IMG beside the repository, built from Microsoft's" \
-            "published MS-DOS 4.00 source; see its README)" >&2
+        local missing
+        missing=$("$pcs_repository/tests/freedos/run-freedos" --dos msdos --check 2>&1) &&
+            return 0
+        echo "$missing (the tests use shared/msdos/MSDOS4.IMG beside the repository, built" \
+            "from Microsoft's published MS-DOS 4.00 source; see its README)" >&2
         return 1
         ;;
     install) pcs_install_packages msdos ;;
@@ -195,7 +174,7 @@ pc_on_msdos() {
         local dir=$2 timeout_seconds=$3
         shift 3
         PENDULIX_BUILD_DIR="$PC_BUILD" "$pcs_repository/tests/freedos/run-freedos" \
-            --dir "$dir" --dos msdos --floppy "$(pcs_msdos_floppy)" --shift "$PC_SHIFT" \
+            --dir "$dir" --dos msdos --shift "$PC_SHIFT" \
             --timeout "$timeout_seconds" -- "$@" </dev/null >&2
         ;;
     esac
@@ -213,7 +192,7 @@ pc_on_bochs() {
         local dir=$2 timeout_seconds=$3
         shift 3
         PENDULIX_BUILD_DIR="$PC_BUILD" "$pcs_repository/tests/bochs/run-bochs" \
-            --dir "$dir" --floppy "$(pcs_freedos_floppy)" --ips "$PC_IPS" \
+            --dir "$dir" --ips "$PC_IPS" \
             --timeout "$timeout_seconds" -- "$@" </dev/null >&2
         ;;
     esac

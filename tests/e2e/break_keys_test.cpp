@@ -11,7 +11,6 @@
 
 namespace {
 
-constexpr double ticks_per_second = 18.2065;
 constexpr int seconds = 6;
 
 struct BreakCase {
@@ -29,15 +28,16 @@ class BreakKeys : public PcCaseTest<BreakCase> {};
 
 TEST_P(BreakKeys, DoNotEndARun) {
     const auto& [emulator, c] = GetParam();
-    PcRequest request{emulator, "", "", 60};
-    request.command_line = std::string("TESTDRV X: 6") + c.redirection;
-    request.keys = {{2.0, c.key}};
-    const PcOutcome outcome = run_on_pc(request);
+    const PcOutcome outcome = run_on_pc(
+        {.pc = emulator,
+         .time_limit_seconds = 60,
+         .command_line = driver_command({.break_checking_on = true}, " 6") + c.redirection,
+         .keys = {{2.0, c.key}}});
     ASSERT_TRUE(outcome.finished_in_time && outcome.result) << describe(outcome);
     const DriverResult& result = *outcome.result;
     expect_machine_given_back(result);
     EXPECT_EQ(result.before.break_checking, 1);
-    EXPECT_GE(result.child_ticks, static_cast<long>(seconds * ticks_per_second) - 1);
+    EXPECT_GE(result.child_ticks, bios_ticks_in(seconds) - 1);
 }
 
 // QEMU's PC here has no serial port: MS-DOS 4.00 never got past the first write to AUX

@@ -15,12 +15,15 @@
 namespace {
 
 constexpr int seconds = 8;
-constexpr double ticks_per_second = 18.2065;
 
 class ClockSetBack : public PcTest {};
 
 TEST_P(ClockSetBack, AcrossHalfADayIsNotMidnight) {
-    const PcOutcome outcome = run_on_pc({GetParam(), "BFX", " 8", 60});
+    const PcOutcome outcome = run_on_pc(
+        {.pc = GetParam(),
+         .driver = {.fill_screen = true, .clock_set_back = true, .break_checking_on = true},
+         .child_tail = " 8",
+         .time_limit_seconds = 60});
     ASSERT_TRUE(outcome.finished_in_time && outcome.result) << describe(outcome);
     const DriverResult& result = *outcome.result;
     expect_machine_given_back(result);
@@ -31,7 +34,7 @@ TEST_P(ClockSetBack, AcrossHalfADayIsNotMidnight) {
 
     // The run lasted its 8 seconds and a clock step: the set-back and the setting forward
     // cancel in the BIOS count the driver reads on both sides.
-    const long run_ticks = static_cast<long>(seconds * ticks_per_second);
+    const long run_ticks = bios_ticks_in(seconds);
     EXPECT_GE(result.child_ticks, run_ticks - 1);
     EXPECT_LE(result.child_ticks, run_ticks + 18);
 

@@ -33,13 +33,12 @@ long loading_ticks(Pc emulator) {
     return emulator == Pc::bochs ? 8 : emulator == Pc::msdos ? 2 : 0;
 }
 
-constexpr double ticks_per_second = 18.2065;
-
 TEST_P(CommandTail, BannerDurationAndLiveRowFollowTheTail) {
     const auto& [emulator, c] = GetParam();
     // QEMU at shift 8 needs about 1.3 real seconds per emulated one alone; on a loaded
     // host (eight cases at once on two cores) the 30-second row took over a minute.
-    const PcOutcome outcome = run_on_pc({emulator, "", c.tail, 2 * c.seconds + 40});
+    const PcOutcome outcome =
+        run_on_pc({.pc = emulator, .child_tail = c.tail, .time_limit_seconds = 2 * c.seconds + 40});
     ASSERT_TRUE(outcome.finished_in_time && outcome.result) << describe(outcome);
     const DriverResult& result = *outcome.result;
     expect_machine_given_back(result);
@@ -66,9 +65,8 @@ TEST_P(CommandTail, BannerDurationAndLiveRowFollowTheTail) {
 
     // The run itself lasts the duration shown: the child's whole life in BIOS ticks is the
     // duration plus at most the edge wait, the loading, and the start and end of the program.
-    EXPECT_GE(result.child_ticks, static_cast<long>(c.seconds * ticks_per_second) - 1);
-    EXPECT_LE(result.child_ticks,
-              static_cast<long>(c.seconds * ticks_per_second) + 6 + loading_ticks(emulator));
+    EXPECT_GE(result.child_ticks, bios_ticks_in(c.seconds) - 1);
+    EXPECT_LE(result.child_ticks, bios_ticks_in(c.seconds) + 6 + loading_ticks(emulator));
 }
 
 // On Bochs and MS-DOS only the first row runs: how the program reads its tail is its own

@@ -12,14 +12,14 @@ namespace {
 
 // Well into the sampling loop on every PC: the edge wait takes at most one tick's reads,
 // a few hundred, and a 5-second run some tens of thousands.
-constexpr const char* end_at_a_get_time = "E3000";
+constexpr int end_at_a_get_time = 3000;
 // Some seconds into a run at real time, after a key pressed two seconds in: on FreeDOS
 // (about 5,150 reads a second at icount shift 8) about 5.8 seconds in, on MS-DOS (about
 // 2,150 at shift 10) about 4.7.
-const char* end_after_the_key(Pc emulator) {
-    return emulator == Pc::msdos ? "E10000" : "E30000";
+int end_after_the_key(Pc emulator) {
+    return emulator == Pc::msdos ? 10000 : 30000;
 }
-// The return code the driver's hook ends the child with (driver/child_end.h).
+// The return code the driver's hook ends the child with (driver/hooks.h).
 constexpr int hook_return_code = 0x2C;
 
 void expect_ended_by_the_hook_and_given_back(const DriverResult& result) {
@@ -47,7 +47,10 @@ class DosEndedRun : public PcTest {};
 
 TEST_P(DosEndedRun, GivesTheWholeVectorTableBack) {
     const PcOutcome outcome =
-        run_on_pc({GetParam(), std::string("X") + end_at_a_get_time, " 5", 60});
+        run_on_pc({.pc = GetParam(),
+                   .driver = {.break_checking_on = true, .end_at_get_time = end_at_a_get_time},
+                   .child_tail = " 5",
+                   .time_limit_seconds = 60});
     ASSERT_TRUE(outcome.finished_in_time && outcome.result) << describe(outcome);
     expect_ended_by_the_hook_and_given_back(*outcome.result);
     EXPECT_EQ(outcome.result->before.break_checking, 1);
@@ -62,12 +65,15 @@ class DosEndedRunWithAKey : public PcTest {};
 // and the batch file that started it goes on. On the PCs whose keys QEMU's monitor
 // presses, each with its own kernel: FreeDOS's and MS-DOS's.
 TEST_P(DosEndedRunWithAKey, APendingBreakStaysWithTheProgram) {
-    PcRequest request{GetParam(), "", "", 60, "CALL RUNCASE"};
-    request.files["RUNCASE.BAT"] = std::string("@ECHO OFF\r\nBREAK ON\r\nTESTDRV X") +
-                                   end_after_the_key(GetParam()) +
-                                   ": 8\r\nECHO went on> WENT.TXT\r\n";
-    request.keys = {{2.0, "ctrl-c"}};
-    const PcOutcome outcome = run_on_pc(request);
+    const DriverSettings driver = {.break_checking_on = true,
+                                   .end_at_get_time = end_after_the_key(GetParam())};
+    const PcOutcome outcome = run_on_pc(
+        {.pc = GetParam(),
+         .time_limit_seconds = 60,
+         .command_line = "CALL RUNCASE",
+         .files = {{"RUNCASE.BAT", "@ECHO OFF\r\nBREAK ON\r\n" + driver_command(driver, " 8") +
+                                       "\r\nECHO went on> WENT.TXT\r\n"}},
+         .keys = {{2.0, "ctrl-c"}}});
     ASSERT_TRUE(outcome.finished_in_time && outcome.result) << describe(outcome);
     const DriverResult& result = *outcome.result;
     expect_ended_by_the_hook_and_given_back(result);

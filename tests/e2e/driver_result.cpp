@@ -56,15 +56,25 @@ bool read_attributes(std::istringstream& in, DriverResult& result) {
     return row == static_cast<int>(result.attributes.size());
 }
 
-// "row NN |text|": the text is everything between the first and the last bar.
-bool read_row(const std::string& line, std::vector<std::string>& rows) {
+// "row NN |text|" (and "page_zero_row NN |text|"): the rows in order from 1, the text
+// everything between the first and the last bar.
+bool read_row(std::istringstream& in, const std::string& line, std::vector<std::string>& rows) {
+    int row;
     const auto first = line.find('|');
     const auto last = line.rfind('|');
-    if (first == std::string::npos || last == first) {
+    if (!(in >> std::hex >> row >> std::dec) || first == std::string::npos || last == first) {
         return false;
     }
     rows.push_back(line.substr(first + 1, last - first - 1));
-    return true;
+    return row == static_cast<int>(rows.size());
+}
+
+// "tick_calls N N ...", none when the child made no call.
+bool read_counts(std::istringstream& in, std::vector<long>& counts) {
+    for (long count; in >> count;) {
+        counts.push_back(count);
+    }
+    return in.eof();
 }
 
 bool read_line(const std::string& line, DriverResult& result) {
@@ -72,10 +82,10 @@ bool read_line(const std::string& line, DriverResult& result) {
     std::string key;
     in >> key;
     if (key == "row") {
-        return read_row(line, result.rows);
+        return read_row(in, line, result.rows);
     }
     if (key == "page_zero_row") {
-        return read_row(line, result.page_zero_rows);
+        return read_row(in, line, result.page_zero_rows);
     }
     if (key == "attributes") {
         return read_attributes(in, result);
@@ -112,6 +122,12 @@ bool read_line(const std::string& line, DriverResult& result) {
     }
     if (key == "keys_fed") {
         return static_cast<bool>(in >> result.keys_fed);
+    }
+    if (key == "get_time_calls") {
+        return static_cast<bool>(in >> result.get_time_calls);
+    }
+    if (key == "tick_calls") {
+        return read_counts(in, result.tick_calls);
     }
     if (key == "exec_return") {
         return static_cast<bool>(in >> result.exec_return);

@@ -1,5 +1,6 @@
 #pragma once
-// What the test driver (TESTDRV.COM) wrote to RESULT.TXT about one run of PENDULIX.COM.
+// What a DOS driver (TESTDRV.COM, TESTDR86.COM, BENCHDRV.COM) wrote to RESULT.TXT about
+// the child it ran. The file's format: driver_result.md beside this file.
 
 #include <cstdint>
 #include <map>
@@ -58,6 +59,9 @@ struct DriverResult {
     // Display page 0's rows after the child, when the driver showed another page (option
     // P), in the same form as `rows`.
     std::vector<std::string> page_zero_rows;
+    // BENCHDRV.COM only: the child's Get Time calls, in all and in each BIOS tick interval.
+    long get_time_calls = -1;
+    std::vector<long> tick_calls;
 };
 
 // Reads the result file's text; nothing if it is incomplete (no closing "end" line) or

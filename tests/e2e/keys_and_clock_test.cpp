@@ -14,8 +14,6 @@
 
 namespace {
 
-constexpr double ticks_per_second = 18.2065;
-
 class BootedPc : public PcTest {};
 
 // The report's counts agree with each other for a run of `seconds`.
@@ -26,7 +24,7 @@ void expect_counts_of_a_run(const DriverResult& result, int seconds) {
     const auto timer = find_count_line(text, timer_line);
     const auto user_timer = find_count_line(text, user_timer_line);
     ASSERT_TRUE(values && dos_ticks && timer && user_timer) << text;
-    const long expected_ticks = static_cast<long>(seconds * ticks_per_second);
+    const long expected_ticks = bios_ticks_in(seconds);
     EXPECT_LE(std::labs(timer->count - expected_ticks), 2) << timer->count;
     EXPECT_EQ(user_timer->count, timer->count);
     EXPECT_LE(std::labs(dos_ticks->count - timer->count), 1) << dos_ticks->count;
@@ -40,14 +38,16 @@ TEST_P(BootedPc, CtrlBreakAndCtrlCDoNotEndARunOnTheConsole) {
     if (GetParam() == Pc::bochs) {
         GTEST_SKIP() << "not on Bochs: " << no_keys_in_bochs;
     }
-    PcRequest request{GetParam(), "F", " 8", 60};
-    request.keys = {{2.0, "ctrl-pause"}, {3.5, "ctrl-c"}};
-    const PcOutcome outcome = run_on_pc(request);
+    const PcOutcome outcome = run_on_pc({.pc = GetParam(),
+                                         .driver = {.fill_screen = true},
+                                         .child_tail = " 8",
+                                         .time_limit_seconds = 60,
+                                         .keys = {{2.0, "ctrl-pause"}, {3.5, "ctrl-c"}}});
     ASSERT_TRUE(outcome.finished_in_time && outcome.result) << describe(outcome);
     const DriverResult& result = *outcome.result;
     expect_machine_given_back(result);
     expect_counts_of_a_run(result, 8);
-    EXPECT_GE(result.child_ticks, static_cast<long>(8 * ticks_per_second) - 1);
+    EXPECT_GE(result.child_ticks, bios_ticks_in(8) - 1);
     EXPECT_TRUE(result.break_pressed);
     EXPECT_GE(result.keys_waiting, 1);
 }
@@ -59,10 +59,12 @@ TEST_P(BootedPc, CtrlBreakAndCtrlCDoNotEndARunOnTheConsole) {
 // MS-DOS 4.00 takes the time of day from the real-time clock wrongly from 22:00 on (23:59:55
 // becomes 02:09:21), so there its own TIME command sets the clock first, as a user would.
 TEST_P(BootedPc, ARunAcrossMidnightEnds) {
-    PcRequest request{GetParam(), "F", "", 40};
+    const DriverSettings driver = {.fill_screen = true};
+    PcRequest request{.pc = GetParam(), .driver = driver, .time_limit_seconds = 40};
     if (GetParam() == Pc::msdos) {
         request.command_line = "CALL RUNCASE";
-        request.files["RUNCASE.BAT"] = "@ECHO OFF\r\nTIME 23:59:57\r\nTESTDRV F:\r\n";
+        request.files["RUNCASE.BAT"] =
+            "@ECHO OFF\r\nTIME 23:59:57\r\n" + driver_command(driver, "") + "\r\n";
     } else {
         request.start_time = GetParam() == Pc::bochs ? "23:59:52" : "23:59:55";
     }
@@ -84,7 +86,10 @@ TEST_P(BootedPc, ARunAcrossMidnightEnds) {
 // on every tick and so takes the day-rollover flag: DOS keeps its date, and the run still
 // ends after its 5 seconds with the counts of any 5-second run.
 TEST_P(BootedPc, ARunAcrossAMidnightTheDateMissesEnds) {
-    const PcOutcome outcome = run_on_pc({GetParam(), "FZN36", "", 40});
+    const PcOutcome outcome = run_on_pc(
+        {.pc = GetParam(),
+         .driver = {.fill_screen = true, .ticks_before_midnight = 36, .tick_reader = true},
+         .time_limit_seconds = 40});
     ASSERT_TRUE(outcome.finished_in_time && outcome.result) << describe(outcome);
     const DriverResult& result = *outcome.result;
     expect_machine_given_back(result);
@@ -101,7 +106,11 @@ TEST_P(BootedPc, ARunAcrossAMidnightTheDateMissesEnds) {
 // pause before the prompt. The program leaves the BIOS's day-rollover flag to DOS, which
 // moves its date on.
 TEST_P(BootedPc, TheKeyPauseAcrossMidnightLeavesTheNewDayToDos) {
-    const PcOutcome outcome = run_on_pc({GetParam(), "FKN4", " 3000000000", 30});
+    const PcOutcome outcome =
+        run_on_pc({.pc = GetParam(),
+                   .driver = {.fill_screen = true, .feed_keys = true, .ticks_before_midnight = 4},
+                   .child_tail = " 3000000000",
+                   .time_limit_seconds = 30});
     ASSERT_TRUE(outcome.finished_in_time && outcome.result) << describe(outcome);
     const DriverResult& result = *outcome.result;
     expect_machine_given_back(result);

@@ -17,33 +17,26 @@
 namespace {
 
 constexpr int seconds = 5;
-constexpr long ticks_in_five_seconds = 91; // 18.2 per second
+const long ticks_in_five_seconds = bios_ticks_in(seconds);
 constexpr long rtc_in_five_seconds = 5120; // 1024 per second
 constexpr long rtc_tolerance = 100;
 
-enum class Output { screen, redirected };
-
 struct RunCase {
     const char* name;
-    const char* driver_options; // besides R, which `periodic_interrupt` adds
-    const char* tail;
-    Output output;
-    int columns;
-    int rows;
-    // The real-time clock's periodic interrupt on, at 1024 per second (driver option R).
-    bool periodic_interrupt;
+    // The screen's size (`forty_columns`, `fifty_rows`), the output (`redirect_output`),
+    // the real-time clock's periodic interrupt at 1024 per second (`enable_rtc`) and the
+    // display page shown (`display_page`).
+    DriverSettings driver = {};
+    const char* tail = "";
     // The WebAssembly DOSBox-X now and then crashes inside its own code when the clock's
     // 1024 Hz interrupt meets the file writes of a redirected run, so there such a case
     // runs without the periodic interrupt.
-    bool without_periodic_interrupt_on_dosbox_x;
-    // The display page the driver shows before the child (option P in `driver_options`).
-    int display_page = 0;
+    bool without_periodic_interrupt_on_dosbox_x = false;
     NotOn not_on = {};
 };
 
 void PrintTo(const RunCase& c, std::ostream* out) {
-    *out << "options \"" << c.driver_options << (c.periodic_interrupt ? "R" : "") << "\", tail \""
-         << c.tail << "\"";
+    *out << "options \"" << driver_option_letters(c.driver) << "\", tail \"" << c.tail << "\"";
 }
 
 struct Counts {
@@ -84,7 +77,7 @@ void expect_plausible_counts(const Counts& counts, long expected_rtc) {
 }
 
 bool periodic_interrupt_on(Pc emulator, const RunCase& c) {
-    return c.periodic_interrupt &&
+    return c.driver.enable_rtc &&
            !(emulator == Pc::dosbox_x && c.without_periodic_interrupt_on_dosbox_x);
 }
 
@@ -224,23 +217,26 @@ class FiveSecondRun : public PcCaseTest<RunCase> {};
 TEST_P(FiveSecondRun, CountsAgreeAndTheReportIsWhereItBelongs) {
     const auto& [emulator, c] = GetParam();
     const bool rtc_on = periodic_interrupt_on(emulator, c);
-    const std::string options = c.driver_options + std::string(rtc_on ? "R" : "");
-    const PcOutcome outcome = run_on_pc({emulator, options, c.tail, 40});
+    DriverSettings driver = c.driver;
+    driver.enable_rtc = rtc_on;
+    const PcOutcome outcome = run_on_pc(
+        {.pc = emulator, .driver = driver, .child_tail = c.tail, .time_limit_seconds = 40});
     ASSERT_TRUE(outcome.finished_in_time && outcome.result) << describe(outcome);
     const DriverResult& result = *outcome.result;
     expect_machine_given_back(result);
-    EXPECT_EQ(result.after.columns, c.columns);
-    EXPECT_EQ(result.after.rows, c.rows);
+    const int columns = c.driver.forty_columns ? 40 : 80;
+    EXPECT_EQ(result.after.columns, columns);
+    EXPECT_EQ(result.after.rows, c.driver.fifty_rows ? 50 : 25);
 
-    const bool redirected = c.output == Output::redirected;
+    const bool redirected = c.driver.redirect_output;
     const Counts counts = read_counts(redirected ? outcome.child_output : screen_text(result));
     expect_plausible_counts(counts, rtc_on ? rtc_in_five_seconds : 0);
     if (redirected) {
         check_redirected(result, outcome.child_output, counts);
     } else {
-        check_screen(result, c.columns, counts);
+        check_screen(result, columns, counts);
     }
-    if (c.display_page != 0) {
+    if (c.driver.display_page != 0) {
         expect_page_zero_untouched(result);
     }
 }
@@ -254,24 +250,28 @@ constexpr const char* vgabios_misplaces_forty_column_pages =
     "page it shows (SeaBIOS's VGA BIOS in the same Bochs does not)";
 
 const RunCase run_cases[] = {
-    {"LiveLine", "F", "", Output::screen, 80, 25, true, false},
-    {"Blanked", "F", " Blanked", Output::screen, 80, 25, true, false, 0, screen_of_the_bios},
-    {"Redirected", "FO", "", Output::redirected, 80, 25, true, true},
-    {"FortyColumns", "WF", "", Output::screen, 40, 25, true, false, 0, screen_of_the_bios},
-    {"FiftyRows", "LF", "", Output::screen, 80, 50, true, false, 0, screen_of_the_bios},
+    {.name = "LiveLine", .driver = {.fill_screen = true, .enable_rtc = true}},
+    {.name = "Blanked",
+     .driver = {.fill_screen = true, .enable_rtc = true},
+     .tail = " Blanked",
+     .not_on = screen_of_the_bios},
+    {.name = "Redirected",
+     .driver = {.fill_screen = true, .redirect_output = true, .enable_rtc = true},
+     .without_periodic_interrupt_on_dosbox_x = true},
+    {.name = "FortyColumns",
+     .driver = {.forty_columns = true, .fill_screen = true, .enable_rtc = true},
+     .not_on = screen_of_the_bios},
+    {.name = "FiftyRows",
+     .driver = {.fifty_rows = true, .fill_screen = true, .enable_rtc = true},
+     .not_on = screen_of_the_bios},
     // Another display page shown at start (the DOS prompt works on any): the program
     // writes, places the cursor and clears on that page.
-    {"DisplayPageOne", "P1F", "", Output::screen, 80, 25, true, false, 1, screen_of_the_bios},
-    {"FortyColumnsOnDisplayPageThree",
-     "WP3F",
-     "",
-     Output::screen,
-     40,
-     25,
-     true,
-     false,
-     3,
-     {vgabios_misplaces_forty_column_pages, same_pc_as_freedos}},
+    {.name = "DisplayPageOne",
+     .driver = {.fill_screen = true, .enable_rtc = true, .display_page = 1},
+     .not_on = screen_of_the_bios},
+    {.name = "FortyColumnsOnDisplayPageThree",
+     .driver = {.forty_columns = true, .fill_screen = true, .enable_rtc = true, .display_page = 3},
+     .not_on = {vgabios_misplaces_forty_column_pages, same_pc_as_freedos}},
 };
 
 INSTANTIATE_TEST_SUITE_P(RtcOn, FiveSecondRun, on_each_pc(run_cases), pc_case_name<RunCase>);
@@ -280,8 +280,11 @@ INSTANTIATE_TEST_SUITE_P(RtcOn, FiveSecondRun, on_each_pc(run_cases), pc_case_na
 // redirected by the shell to a file or to NUL.
 enum class ShellOutput { screen, file, nul };
 
+// In the command line and the batch file, "{driver}" stands for the test driver's command
+// with `driver`'s options.
 struct ShellCase {
     const char* name;
+    DriverSettings driver = {};
     const char* command_line;
     // RUNCASE.BAT, when the command line calls it: with CALL, as every emulator's own
     // start-up is a batch that must go on after it.
@@ -291,7 +294,17 @@ struct ShellCase {
 };
 
 void PrintTo(const ShellCase& c, std::ostream* out) {
-    *out << "command line \"" << c.command_line << "\"";
+    *out << "command line \"" << c.command_line << "\", driver options "
+         << driver_option_letters(c.driver);
+}
+
+std::string with_driver(const char* text, const DriverSettings& driver) {
+    std::string result = text;
+    const std::string placeholder = "{driver}";
+    for (size_t at; (at = result.find(placeholder)) != std::string::npos;) {
+        result.replace(at, placeholder.size(), driver_command(driver, ""));
+    }
+    return result;
 }
 
 // What one run left on the screen, or in the file the shell redirected it to.
@@ -317,9 +330,11 @@ class FromTheShell : public PcCaseTest<ShellCase> {};
 
 TEST_P(FromTheShell, RunsAsFromThePrompt) {
     const auto& [emulator, c] = GetParam();
-    PcRequest request{emulator, "", "", 60, c.command_line};
+    PcRequest request{.pc = emulator,
+                      .time_limit_seconds = 60,
+                      .command_line = with_driver(c.command_line, c.driver)};
     if (c.batch_file != nullptr) {
-        request.files["RUNCASE.BAT"] = c.batch_file;
+        request.files["RUNCASE.BAT"] = with_driver(c.batch_file, c.driver);
     }
     const PcOutcome outcome = run_on_pc(request);
     ASSERT_TRUE(outcome.finished_in_time && outcome.result) << describe(outcome);
@@ -340,22 +355,30 @@ TEST_P(FromTheShell, RunsAsFromThePrompt) {
 // What the shell does with a batch file and a redirection is the kernel's and the shell's:
 // on Bochs they are FreeDOS's.
 const ShellCase shell_cases[] = {
-    {"BatchFile",
-     "CALL RUNCASE",
-     "@ECHO OFF\r\nTESTDRV RF:\r\n",
-     ShellOutput::screen,
-     {same_kernel_as_freedos}},
-    {"TwiceInOneSession",
-     "CALL RUNCASE",
-     "@ECHO OFF\r\nTESTDRV RF:\r\nCOPY RESULT.TXT FIRST.TXT > NUL\r\nTESTDRV RF:\r\n",
-     ShellOutput::screen,
-     {same_kernel_as_freedos}},
-    {"RedirectedToFile",
-     "TESTDRV F: > OUT.TXT",
-     nullptr,
-     ShellOutput::file,
-     {same_kernel_as_freedos}},
-    {"RedirectedToNul", "TESTDRV F: > NUL", nullptr, ShellOutput::nul, {same_kernel_as_freedos}},
+    {.name = "BatchFile",
+     .driver = {.fill_screen = true, .enable_rtc = true},
+     .command_line = "CALL RUNCASE",
+     .batch_file = "@ECHO OFF\r\n{driver}\r\n",
+     .output = ShellOutput::screen,
+     .not_on = {same_kernel_as_freedos}},
+    {.name = "TwiceInOneSession",
+     .driver = {.fill_screen = true, .enable_rtc = true},
+     .command_line = "CALL RUNCASE",
+     .batch_file = "@ECHO OFF\r\n{driver}\r\nCOPY RESULT.TXT FIRST.TXT > NUL\r\n{driver}\r\n",
+     .output = ShellOutput::screen,
+     .not_on = {same_kernel_as_freedos}},
+    {.name = "RedirectedToFile",
+     .driver = {.fill_screen = true},
+     .command_line = "{driver} > OUT.TXT",
+     .batch_file = nullptr,
+     .output = ShellOutput::file,
+     .not_on = {same_kernel_as_freedos}},
+    {.name = "RedirectedToNul",
+     .driver = {.fill_screen = true},
+     .command_line = "{driver} > NUL",
+     .batch_file = nullptr,
+     .output = ShellOutput::nul,
+     .not_on = {same_kernel_as_freedos}},
 };
 
 INSTANTIATE_TEST_SUITE_P(Shell, FromTheShell, on_each_pc(shell_cases), pc_case_name<ShellCase>);

@@ -20,15 +20,8 @@ struct OldProcessorCase {
 };
 
 // With standard output in a file, DOSBox-X on an 8086 or 80286 crashes inside its own code
-// in a good share of runs: a WebAssembly "null function" trap in its DOS_CloseFile while
-// int 21h function 4Ch ends a process, about a second after the emulator started and before
-// the runner touches it; every DOS file object was intact at the trap. No setting tried
-// avoids it (other cores, 8086_prefetch, no XMS/EMS/UMB). Measured on the test's own runs,
-// 4 at once on a loaded host: 75 of 227 runs of the 8086 case crashed (0.33), 36 of 188 of
-// the 80286 case (0.19); in 152 passes of the 8086 case there were streaks of 6, 5 and 4
-// crashes in a row, so crashes may come in clusters. A crashed run is made again, each
-// rerun shown in the output. 11 runs that all crash are rarer than 1 in 1000 even at a
-// crash rate of 0.5 a run (0.5^11 is about 1 in 2000; at 0.33 about 1 in 200,000).
+// in up to a third of the runs, in streaks of up to 6: 11 runs all crashing are rarer than
+// 1 in 1000 (the measured rates: tests/e2e/emulator_notes.md).
 constexpr int reruns_after_emulator_crash = 10;
 
 void PrintTo(const OldProcessorCase& c, std::ostream* out) {
@@ -39,14 +32,14 @@ class OldProcessor : public testing::TestWithParam<OldProcessorCase> {};
 
 TEST_P(OldProcessor, SaysItNeedsAn80386AndEndsWithExitCode0) {
     const OldProcessorCase& c = GetParam();
-    PcRequest request{Pc::dosbox_x, "", "", 30};
-    request.command_line = c.redirected ? "TESTDR86 O: 5" : "TESTDR86 : 5";
-    request.files = {{"TESTDR86.COM", read_whole_file(TEST_DRIVER_8086_COM_PATH)}};
-    request.processor = c.processor;
-    if (c.redirected) {
-        request.reruns_after_emulator_crash = reruns_after_emulator_crash;
-    }
-    const PcOutcome outcome = run_on_pc(request);
+    const PcOutcome outcome = run_on_pc(
+        {.pc = Pc::dosbox_x,
+         .time_limit_seconds = 30,
+         .command_line = driver_command({.redirect_output = c.redirected}, " 5", "TESTDR86"),
+         .files = {{"TESTDR86.COM", read_whole_file(TEST_DRIVER_8086_COM_PATH)}},
+         .processor = c.processor,
+         .reruns_after_emulator_crash =
+             c.redirected ? reruns_after_emulator_crash : default_reruns_after_emulator_crash});
     ASSERT_TRUE(outcome.finished_in_time && outcome.result) << describe(outcome);
     const DriverResult& result = *outcome.result;
     expect_machine_given_back(result);

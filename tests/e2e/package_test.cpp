@@ -199,8 +199,8 @@ class PackagedProgram : public PcTest {};
 TEST_P(PackagedProgram, RunsFromTheUnpackedArchive) {
     ScratchFolder folder;
     ASSERT_TRUE(unpack_package(folder.path));
-    const PcOutcome outcome =
-        run_on_pc({GetParam(), "", "", 40}, (folder.path / "BIN/PENDULIX.COM").string());
+    const PcOutcome outcome = run_on_pc({.pc = GetParam(), .time_limit_seconds = 40},
+                                        (folder.path / "BIN/PENDULIX.COM").string());
     ASSERT_TRUE(outcome.finished_in_time && outcome.result) << describe(outcome);
     expect_machine_given_back(*outcome.result);
 

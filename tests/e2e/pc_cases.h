@@ -15,7 +15,7 @@ template <typename Case> using OnPc = std::tuple<Pc, Case>;
 
 // Every PC, for a test whose only parameter is the PC.
 inline auto each_pc() {
-    return testing::Values(Pc::dosbox, Pc::dosbox_x, Pc::freedos, Pc::msdos, Pc::bochs);
+    return testing::ValuesIn(all_pcs);
 }
 
 // Why a row of a table does not run on Bochs or on MS-DOS (nullptr: it runs there): the

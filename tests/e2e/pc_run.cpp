@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -20,43 +21,52 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// The command line of DOSBox 0.74 for one driver command.
-std::vector<std::string> dosbox_command(const fs::path& folder, const std::string& driver_command) {
-    return {"dosbox",
-            "-conf",
-            (folder / "dosbox.conf").string(),
-            "-c",
-            "mount c \"" + folder.string() + "\"",
-            "-c",
-            "c:",
-            "-c",
-            driver_command,
-            "-c",
-            "exit"};
+// The command line of the DOSBox 0.74 runner, which stops DOSBox itself at the time limit.
+std::vector<std::string> dosbox_command(const fs::path& drive, const std::string& command_line,
+                                        const PcRequest& request) {
+    return {RUN_DOSBOX_PATH,
+            "--dir",
+            drive.string(),
+            "--cycles",
+            "3000",
+            "--timeout",
+            std::to_string(request.time_limit_seconds),
+            "--",
+            command_line};
 }
 
 // The command line of the WebAssembly DOSBox-X runner. It stops the emulator itself at
 // `time_limit` and still copies back what was written by then.
-std::vector<std::string> dosbox_x_command(const fs::path& folder, const std::string& driver_command,
-                                          int time_limit) {
+std::vector<std::string> dosbox_x_command(const fs::path& drive, const std::string& command_line,
+                                          const PcRequest& request) {
     return {NODE_PATH,      RUN_DOS_SCRIPT_PATH,
             "--emulator",   "dosbox-x",
-            "--dir",        folder.string(),
+            "--dir",        drive.string(),
             "--cycles",     "3000",
-            "--timeout",    std::to_string(time_limit),
-            "--conf-extra", (folder / "dosbox.conf").string(),
+            "--timeout",    std::to_string(request.time_limit_seconds),
+            "--conf-extra", (drive / "dosbox.conf").string(),
             "--verbose",    "--",
-            driver_command};
+            command_line};
 }
 
-// The boot floppy of `emulator` (Bochs boots FreeDOS's): the one the environment names,
-// else the test data beside the repository.
-std::string boot_floppy(Pc emulator) {
-    const bool msdos = emulator == Pc::msdos;
-    const char* chosen = std::getenv(msdos ? "PENDULIX_MSDOS_FLOPPY" : "PENDULIX_FREEDOS_FLOPPY");
-    return chosen != nullptr && *chosen != '\0' ? chosen
-           : msdos                              ? MSDOS_FLOPPY_PATH
-                                                : FREEDOS_FLOPPY_PATH;
+// What the QEMU runner finds missing for `dos` ("freedos" or "msdos"): its boot floppy,
+// whose place only the runner knows; empty when it is there.
+std::string floppy_missing(const std::string& dos) {
+    FILE* check =
+        popen((std::string(RUN_FREEDOS_PATH) + " --dos " + dos + " --check 2>&1").c_str(), "r");
+    if (check == nullptr) {
+        return "cannot run " + std::string(RUN_FREEDOS_PATH);
+    }
+    std::string output;
+    char buffer[256];
+    while (std::fgets(buffer, sizeof buffer, check) != nullptr) {
+        output += buffer;
+    }
+    if (pclose(check) == 0) {
+        return {};
+    }
+    output.erase(output.find_last_not_of('\n') + 1);
+    return output.empty() ? "the QEMU runner's check failed" : output;
 }
 
 // The command line of the QEMU runner, for FreeDOS and MS-DOS. Like the DOSBox-X runner it
@@ -70,8 +80,6 @@ std::vector<std::string> qemu_command(const fs::path& drive, const std::string& 
         drive.string(),
         "--dos",
         msdos ? "msdos" : "freedos",
-        "--floppy",
-        boot_floppy(request.pc),
         "--helpers",
         FREEDOS_HELPERS_PATH,
         "--shift",
@@ -94,8 +102,6 @@ std::vector<std::string> bochs_command(const fs::path& drive, const std::string&
     std::vector<std::string> words = {RUN_BOCHS_PATH,
                                       "--dir",
                                       drive.string(),
-                                      "--floppy",
-                                      boot_floppy(request.pc),
                                       "--helpers",
                                       BOCHS_HELPERS_PATH,
                                       "--ips",
@@ -109,9 +115,40 @@ std::vector<std::string> bochs_command(const fs::path& drive, const std::string&
     return words;
 }
 
-// Whether `emulator` boots a copy of a floppy, rather than mounting the run's folder.
+// One PC of the harness: the name in test names and messages, what it lacks here (empty
+// when it can run), whether it boots a copy of a floppy (rather than taking the run's
+// folder as its drive), and the command line of its runner for one run, which stops the
+// emulator itself at the request's time limit and still copies back what was written by
+// then. A PC is added with one such row, its runner and its entry in `Pc`.
+struct PcRunner {
+    Pc pc;
+    const char* name;
+    std::string (*missing)();
+    bool boots_a_floppy;
+    std::vector<std::string> (*command)(const fs::path& drive, const std::string& command_line,
+                                        const PcRequest& request);
+};
+
+const PcRunner runners[] = {
+    {Pc::dosbox, "DOSBox", [] { return std::string(); }, false, dosbox_command},
+    {Pc::dosbox_x, "DOSBoxX", [] { return std::string(); }, false, dosbox_x_command},
+    {Pc::freedos, "FreeDOS", [] { return floppy_missing("freedos"); }, true, qemu_command},
+    {Pc::msdos, "MSDOS", [] { return floppy_missing("msdos"); }, true, qemu_command},
+    // Bochs boots the FreeDOS floppy.
+    {Pc::bochs, "Bochs", [] { return floppy_missing("freedos"); }, true, bochs_command},
+};
+
+const PcRunner& runner_of(Pc pc) {
+    for (const PcRunner& runner : runners) {
+        if (runner.pc == pc) {
+            return runner;
+        }
+    }
+    std::abort(); // every Pc has its row
+}
+
 bool boots_a_floppy(Pc emulator) {
-    return emulator == Pc::freedos || emulator == Pc::msdos || emulator == Pc::bochs;
+    return runner_of(emulator).boots_a_floppy;
 }
 
 // Runs `command` in `folder` with its output in `log`. Returns its exit status, or -1
@@ -135,8 +172,6 @@ int run_command(const fs::path& folder, const fs::path& log_path,
         const int nothing = open("/dev/null", O_RDONLY);
         dup2(nothing, 0);
         setenv("HOME", folder.c_str(), 1);
-        setenv("SDL_VIDEODRIVER", "dummy", 1);
-        setenv("SDL_AUDIODRIVER", "dummy", 1);
         execvp(words[0], words.data());
         _exit(127);
     }
@@ -192,28 +227,16 @@ void report_rerun(const fs::path& crashed_log, int rerun) {
 // or was stopped at the time limit. Counts the reruns in `reruns`.
 bool run_emulator(const fs::path& drive, const fs::path& log, const PcRequest& request,
                   int& reruns) {
-    const std::string command_line =
-        request.command_line.empty()
-            ? "TESTDRV " + request.driver_options + ":" + request.child_tail
-            : request.command_line;
+    const std::string command_line = request.command_line.empty()
+                                         ? driver_command(request.driver, request.child_tail)
+                                         : request.command_line;
     // A runner's own limit comes first; the margin covers its start and the copy back.
     constexpr int runner_margin_seconds = 20;
     const int deadline = request.time_limit_seconds + runner_margin_seconds;
-    switch (request.pc) {
-    case Pc::dosbox:
-        return run_command(drive, log, dosbox_command(drive, command_line),
-                           request.time_limit_seconds) == 0;
-    case Pc::freedos:
-    case Pc::msdos:
-        return run_command(drive, log, qemu_command(drive, command_line, request), deadline) == 0;
-    case Pc::bochs:
-        return run_command(drive, log, bochs_command(drive, command_line, request), deadline) == 0;
-    case Pc::dosbox_x:
-        break;
-    }
-    const auto command = dosbox_x_command(drive, command_line, request.time_limit_seconds);
+    const auto command = runner_of(request.pc).command(drive, command_line, request);
     int status = run_command(drive, log, command, deadline);
-    while (status == emulator_crashed && reruns < request.reruns_after_emulator_crash) {
+    while (request.pc == Pc::dosbox_x && status == emulator_crashed &&
+           reruns < request.reruns_after_emulator_crash) {
         ++reruns;
         const fs::path crashed_log = log.parent_path() / "crashed.log";
         fs::rename(log, crashed_log);
@@ -239,30 +262,11 @@ std::map<std::string, std::string> files_left(const fs::path& drive) {
 } // namespace
 
 const char* pc_name(Pc emulator) {
-    switch (emulator) {
-    case Pc::dosbox:
-        return "DOSBox";
-    case Pc::dosbox_x:
-        return "DOSBoxX";
-    case Pc::freedos:
-        return "FreeDOS";
-    case Pc::msdos:
-        return "MSDOS";
-    case Pc::bochs:
-        return "Bochs";
-    }
-    return "?";
+    return runner_of(emulator).name;
 }
 
 std::string pc_missing(Pc emulator) {
-    if (!boots_a_floppy(emulator) || fs::exists(boot_floppy(emulator))) {
-        return {};
-    }
-    const bool msdos = emulator == Pc::msdos;
-    return std::string(msdos ? "no MS-DOS 4.00 boot floppy at " : "no FreeDOS boot floppy at ") +
-           boot_floppy(emulator) + "; set " +
-           (msdos ? "PENDULIX_MSDOS_FLOPPY" : "PENDULIX_FREEDOS_FLOPPY") + " to one to run the " +
-           pc_name(emulator) + " cases";
+    return runner_of(emulator).missing();
 }
 
 PcOutcome run_on_pc(const PcRequest& request, const std::string& program) {
@@ -290,7 +294,8 @@ PcOutcome run_on_pc(const PcRequest& request, const std::string& program) {
     fs::create_directories(drive);
     fs::copy_file(program.empty() ? PENDULIX_COM_PATH : program, drive / "PENDULIX.COM");
     fs::copy_file(TEST_DRIVER_COM_PATH, drive / "TESTDRV.COM");
-    if (!boots_a_floppy(request.pc)) {
+    if (request.pc == Pc::dosbox_x) {
+        // The DOSBox settings, for the WebAssembly DOSBox-X too.
         fs::copy_file(DOSBOX_CONFIGURATION_PATH, drive / "dosbox.conf");
     }
     if (!request.processor.empty()) {

@@ -3,6 +3,7 @@
 // or MS-DOS 4.00 under QEMU, or on FreeDOS in Bochs, in a folder of its own, so that runs
 // can go on in parallel.
 
+#include "driver_command.h"
 #include "driver_result.h"
 
 #include <map>
@@ -18,14 +19,14 @@
 // (rombios), VGA BIOS, 8254 and CMOS clock, run through tests/bochs/run-bochs with its
 // clocks following the instructions, so that its counts repeat exactly too.
 enum class Pc { dosbox, dosbox_x, freedos, msdos, bochs };
+inline constexpr Pc all_pcs[] = {Pc::dosbox, Pc::dosbox_x, Pc::freedos, Pc::msdos, Pc::bochs};
 
 // A name for test names and messages: "DOSBox", "DOSBoxX", "FreeDOS", "MSDOS" or "Bochs".
 const char* pc_name(Pc emulator);
 
 // Empty when `emulator` can run here; otherwise one line saying what is missing: the boot
-// floppy that FreeDOS (also in Bochs) and MS-DOS need, taken from the environment
-// variable PENDULIX_FREEDOS_FLOPPY or PENDULIX_MSDOS_FLOPPY, or else from
-// shared/freedos/FREEDOS.IMG or shared/msdos/MSDOS4.IMG beside the repository.
+// floppy that FreeDOS (also in Bochs) and MS-DOS need, which the QEMU runner finds
+// (tests/freedos/run-freedos [--dos msdos] --check).
 std::string pc_missing(Pc emulator);
 
 // The emulated speeds of the MS-DOS and Bochs runs, the least at which each of their cases
@@ -44,16 +45,23 @@ struct KeyPress {
     std::string key;
 };
 
+// A DOSBox-X run whose emulator crashed inside its own code is made again this often.
+constexpr int default_reruns_after_emulator_crash = 3;
+
+// One run, by named fields (designated initializers, in this order):
+//   run_on_pc({.pc = Pc::freedos, .driver = {.fill_screen = true}, .child_tail = " 8",
+//              .time_limit_seconds = 60})
 struct PcRequest {
     Pc pc = Pc::dosbox;
-    // The driver's option letters (see driver/driver_options.h), for example "RF".
-    std::string driver_options;
+    // What the test driver does around the child.
+    DriverSettings driver = {};
     // The child's command tail exactly as it is to receive it, leading blank included.
-    std::string child_tail;
+    std::string child_tail = {};
     // Real seconds after which the emulator is stopped.
     int time_limit_seconds = 30;
     // When not empty, the command line typed at the DOS prompt instead of the driver's
-    // own ("TESTDRV <options>:<tail>"): a batch file, or the driver with a redirection.
+    // own (`driver_command(driver, child_tail)`): a batch file, or the driver with a
+    // redirection.
     std::string command_line = {};
     // Files put on the DOS drive beside the programs, by their DOS name.
     std::map<std::string, std::string> files = {};
@@ -72,18 +80,17 @@ struct PcRequest {
     // empty for its default, an 80386 or later.
     std::string processor = {};
     // DOSBox-X only: how often a run is made again when the emulator crashed inside its own
-    // code (and only then). The crash (in DOSBox-X's own closing of the handles of a process
-    // that ends into a redirected file) also strikes on the 80386 now and then when a run
-    // ends early under heavy host load: 2 of 3 whole suites at -j15 had one such rerun,
-    // never two in a row. A case that sets more than these three reruns says why.
-    int reruns_after_emulator_crash = 3;
+    // code (and only then). The crash also strikes on the 80386 now and then under heavy
+    // host load, never twice in a row (tests/e2e/emulator_notes.md). A case that sets more
+    // than these three reruns says why.
+    int reruns_after_emulator_crash = default_reruns_after_emulator_crash;
 };
 
 struct PcOutcome {
     bool finished_in_time = false;
     // Empty when the emulator ended without a complete result file.
     std::optional<DriverResult> result;
-    // The bytes the child wrote to its redirected standard output (driver option O).
+    // The bytes the child wrote to its redirected standard output (`redirect_output`).
     std::string child_output;
     // Every other file the run left on the DOS drive, by its DOS name (RESULT.TXT too).
     std::map<std::string, std::string> files;

@@ -18,27 +18,22 @@
 namespace {
 
 constexpr int seconds = 5;
-constexpr long ticks_in_five_seconds = 91; // 18.2 per second
+const long ticks_in_five_seconds = bios_ticks_in(seconds);
 constexpr long rtc_in_five_seconds = 5120; // 1024 per second
 constexpr long rtc_tolerance = 100;
 constexpr long timer_interrupts_per_tick = 55; // the fast timer passes every 55th on
 
+// Of the driver's settings these cases use `set_alarm` (the alarm goes off 3 seconds into
+// the run), `enable_rtc` (the periodic interrupt at 1024 per second) and `fast_timer` (08h
+// at about 1000 per second), on a screen filled with the driver's pattern.
 struct BiosCase {
     const char* name;
-    bool alarm;      // driver option A: the alarm goes off 3 seconds into the run
-    bool periodic;   // driver option R: the periodic interrupt at 1024 per second
-    bool fast_timer; // driver option T: 08h at about 1000 per second
+    DriverSettings driver = {};
     NotOn not_on = {};
 };
 
 void PrintTo(const BiosCase& c, std::ostream* out) {
-    *out << (c.alarm ? "alarm " : "") << (c.periodic ? "periodic " : "")
-         << (c.fast_timer ? "fast timer" : "");
-}
-
-std::string driver_options(const BiosCase& c) {
-    return std::string("F") + (c.alarm ? "A" : "") + (c.periodic ? "R" : "") +
-           (c.fast_timer ? "T" : "");
+    *out << "driver options " << driver_option_letters(c.driver);
 }
 
 bool has_bios_alarm(Pc emulator) {
@@ -63,7 +58,8 @@ class RealBios : public PcCaseTest<BiosCase> {};
 
 TEST_P(RealBios, CountsWhatTheBiosRaises) {
     const auto& [emulator, c] = GetParam();
-    const PcOutcome outcome = run_on_pc({emulator, driver_options(c), "", 40});
+    const PcOutcome outcome =
+        run_on_pc({.pc = emulator, .driver = c.driver, .time_limit_seconds = 40});
     ASSERT_TRUE(outcome.finished_in_time && outcome.result) << describe(outcome);
     const DriverResult& result = *outcome.result;
     expect_machine_given_back(result);
@@ -80,7 +76,7 @@ TEST_P(RealBios, CountsWhatTheBiosRaises) {
     EXPECT_LE(std::labs(user_timer - ticks_in_five_seconds), 2) << user_timer;
     EXPECT_LE(std::labs(dos_ticks - user_timer), 1) << dos_ticks;
     EXPECT_LE(std::labs(values - dos_ticks), 1) << values;
-    if (c.fast_timer) {
+    if (c.driver.fast_timer) {
         EXPECT_LE(std::labs(timer - timer_interrupts_per_tick * user_timer),
                   timer_interrupts_per_tick)
             << timer;
@@ -88,12 +84,13 @@ TEST_P(RealBios, CountsWhatTheBiosRaises) {
         EXPECT_EQ(timer, user_timer);
     }
 
-    const bool alarm_rings = c.alarm && has_bios_alarm(emulator);
+    const bool alarm_rings = c.driver.set_alarm && has_bios_alarm(emulator);
     EXPECT_EQ(result.alarm_set, alarm_rings);
     EXPECT_EQ(alarm, alarm_rings ? 1 : 0);
     // The alarm comes through 70h too, as one more clock interrupt.
-    const long expected_rtc = (c.periodic ? rtc_in_five_seconds : 0) + (alarm_rings ? 1 : 0);
-    if (c.periodic) {
+    const long expected_rtc =
+        (c.driver.enable_rtc ? rtc_in_five_seconds : 0) + (alarm_rings ? 1 : 0);
+    if (c.driver.enable_rtc) {
         EXPECT_LE(std::labs(rtc - expected_rtc), rtc_tolerance) << rtc;
     } else {
         EXPECT_EQ(rtc, expected_rtc);
@@ -103,10 +100,17 @@ TEST_P(RealBios, CountsWhatTheBiosRaises) {
 // On MS-DOS the BIOS is FreeDOS's PC's: the row with everything on shows that MS-DOS's
 // clock driver keeps its count through it all.
 const BiosCase bios_cases[] = {
-    {"Alarm", true, false, false, {nullptr, same_pc_as_freedos}},
-    {"AlarmWithPeriodic", true, true, false, {nullptr, same_pc_as_freedos}},
-    {"FastTimer", false, false, true, {nullptr, same_pc_as_freedos}},
-    {"FastTimerWithAlarmAndPeriodic", true, true, true},
+    {.name = "Alarm",
+     .driver = {.fill_screen = true, .set_alarm = true},
+     .not_on = {nullptr, same_pc_as_freedos}},
+    {.name = "AlarmWithPeriodic",
+     .driver = {.fill_screen = true, .enable_rtc = true, .set_alarm = true},
+     .not_on = {nullptr, same_pc_as_freedos}},
+    {.name = "FastTimer",
+     .driver = {.fill_screen = true, .fast_timer = true},
+     .not_on = {nullptr, same_pc_as_freedos}},
+    {.name = "FastTimerWithAlarmAndPeriodic",
+     .driver = {.fill_screen = true, .enable_rtc = true, .set_alarm = true, .fast_timer = true}},
 };
 
 INSTANTIATE_TEST_SUITE_P(Bios, RealBios, on_each_pc(bios_cases), pc_case_name<BiosCase>);
@@ -118,7 +122,9 @@ class SlowMachine : public PcTest {};
 // they write, and no write of the line may last a period of the 1024 Hz clock interrupt,
 // or the BIOS loses requests and the program would report fewer than the clock raised.
 TEST_P(SlowMachine, TheLiveLineHidesNoClockInterrupt) {
-    PcRequest request{GetParam(), "FR", "", 60};
+    PcRequest request{.pc = GetParam(),
+                      .driver = {.fill_screen = true, .enable_rtc = true},
+                      .time_limit_seconds = 60};
     request.freedos_shift = GetParam() == Pc::freedos ? 10 : request.freedos_shift;
     request.bochs_ips = GetParam() == Pc::bochs ? 1000000 : request.bochs_ips;
     const PcOutcome outcome = run_on_pc(request);

@@ -88,12 +88,20 @@ class OverflowReport : public PcCaseTest<TooLargeCase> {};
 // leading line end moves it to row 2.
 TEST_P(OverflowReport, OnTheConsoleWaitsForAKeyAndLeavesTheScreenAlone) {
     const auto& [emulator, c] = GetParam();
-    expect_console_report(run_on_pc({emulator, "FK", c.tail, 30}), report_start);
+    expect_console_report(run_on_pc({.pc = emulator,
+                                     .driver = {.fill_screen = true, .feed_keys = true},
+                                     .child_tail = c.tail,
+                                     .time_limit_seconds = 30}),
+                          report_start);
 }
 
 TEST_P(OverflowReport, RedirectedGoesToTheOutputWithoutWaiting) {
     const auto& [emulator, c] = GetParam();
-    expect_redirected_report(run_on_pc({emulator, "FO", c.tail, 20}), report_start);
+    expect_redirected_report(run_on_pc({.pc = emulator,
+                                        .driver = {.fill_screen = true, .redirect_output = true},
+                                        .child_tail = c.tail,
+                                        .time_limit_seconds = 20}),
+                             report_start);
 }
 
 const TooLargeCase too_large_cases[] = {
@@ -133,11 +141,10 @@ const MemoryCase memory_cases[] = {
 
 class OutOfMemoryReport : public PcCaseTest<MemoryCase> {
   protected:
-    std::string memory_option() const {
+    int child_paragraphs() const {
         const MemoryCase& c = std::get<1>(this->GetParam());
-        return "M" +
-               std::to_string(c.child_paragraphs(std::filesystem::file_size(PENDULIX_COM_PATH),
-                                                 std::filesystem::file_size(PENDULIX_IMAGE_PATH)));
+        return c.child_paragraphs(std::filesystem::file_size(PENDULIX_COM_PATH),
+                                  std::filesystem::file_size(PENDULIX_IMAGE_PATH));
     }
 };
 
@@ -145,13 +152,21 @@ const std::string memory_report_start = "Out of memory in module PENDULIX at add
 
 TEST_P(OutOfMemoryReport, OnTheConsoleWaitsForAKeyAndLeavesTheScreenAlone) {
     const Pc emulator = std::get<0>(GetParam());
-    expect_console_report(run_on_pc({emulator, "FK" + memory_option(), "", 30}),
+    expect_console_report(run_on_pc({.pc = emulator,
+                                     .driver = {.fill_screen = true,
+                                                .feed_keys = true,
+                                                .child_paragraphs = child_paragraphs()},
+                                     .time_limit_seconds = 30}),
                           memory_report_start);
 }
 
 TEST_P(OutOfMemoryReport, RedirectedGoesToTheOutputWithoutWaiting) {
     const Pc emulator = std::get<0>(GetParam());
-    expect_redirected_report(run_on_pc({emulator, "FO" + memory_option(), "", 20}),
+    expect_redirected_report(run_on_pc({.pc = emulator,
+                                        .driver = {.fill_screen = true,
+                                                   .redirect_output = true,
+                                                   .child_paragraphs = child_paragraphs()},
+                                        .time_limit_seconds = 20}),
                              memory_report_start);
 }
 

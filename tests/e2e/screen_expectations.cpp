@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+
 #include <regex>
 
 std::string expected_banner_row(int row, int seconds) {
@@ -52,4 +54,8 @@ void expect_machine_given_back(const DriverResult& result) {
     EXPECT_EQ(result.after.mode, result.before.mode);
     EXPECT_EQ(result.after.columns, result.before.columns);
     EXPECT_EQ(result.after.rows, result.before.rows);
+}
+
+long bios_ticks_in(int seconds) {
+    return static_cast<long>(int64_t(seconds) * 1193182 / 65536);
 }

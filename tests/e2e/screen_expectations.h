@@ -16,6 +16,10 @@ bool is_consistent_difference_text(const std::string& text);
 // wrapped at the right edge reads on without a break.
 std::string screen_text(const DriverResult& result);
 
+// The whole BIOS ticks in `seconds` seconds, at the PC timer's 1193182 / 65536 (about
+// 18.2065) a second.
+long bios_ticks_in(int seconds);
+
 // Vectors, cursor shape, break checking and screen size after the run are those from
 // before it, and the child ended normally with return code 0.
 void expect_machine_given_back(const DriverResult& result);

@@ -23,24 +23,29 @@ namespace {
 
 struct AgreementCase {
     const char* name;
-    const char* driver_options; // what the real run needs of the test driver
+    // What the real run asks of the test driver. The simulated PC replays the same machine:
+    // the screen's size (`forty_columns`, `fifty_rows`), redirected output, the clock's
+    // periodic interrupt (`enable_rtc`) and the fast timer (08h at 1193182 / 1193 a
+    // second, every 55th interrupt a BIOS tick).
+    DriverSettings driver = {};
     const char* tail;
-    uint8_t columns;
-    uint8_t rows;
-    bool redirected;
-    bool rtc_enabled;
-    // The driver's fast timer (option T): 08h at 1193182 / 1193 a second, every 55th
-    // interrupt a BIOS tick; the simulated PC replays it with the same rate and ratio.
-    bool fast_timer;
     // The WebAssembly DOSBox-X crashed inside its own code (a WebAssembly RuntimeError)
     // after the report of this redirected blanked run in two of four tries, both runs of
     // the one retry included, so there the case is skipped and says so.
-    bool crashes_dosbox_x;
+    bool crashes_dosbox_x = false;
     NotOn not_on = {};
 };
 
 void PrintTo(const AgreementCase& c, std::ostream* out) {
-    *out << c.name << " \"" << c.tail << "\"";
+    *out << c.name << " \"" << c.tail << "\", driver options " << driver_option_letters(c.driver);
+}
+
+uint8_t screen_columns(const AgreementCase& c) {
+    return c.driver.forty_columns ? 40 : 80;
+}
+
+uint8_t screen_rows(const AgreementCase& c) {
+    return c.driver.fifty_rows ? 50 : 25;
 }
 
 std::string trimmed(std::string text) {
@@ -77,13 +82,13 @@ std::string without_live_line(std::string row) {
 
 SimulatedProgramSetup simulated_setup(const AgreementCase& c) {
     SimulatedProgramSetup setup;
-    setup.screen.columns = c.columns;
-    setup.screen.rows = c.rows;
-    setup.output_is_console = !c.redirected;
+    setup.screen.columns = screen_columns(c);
+    setup.screen.rows = screen_rows(c);
+    setup.output_is_console = !c.driver.redirect_output;
     setup.command_tail = c.tail;
-    if (c.rtc_enabled)
+    if (c.driver.enable_rtc)
         setup.pc.rtc_rate = {1024, 1};
-    if (c.fast_timer) {
+    if (c.driver.fast_timer) {
         setup.pc.timer_rate = {1193182, 1193};
         setup.pc.bios_every = 55;
     }
@@ -119,21 +124,22 @@ TEST_P(SimulatedPcAgreement, SameTextAsTheRealProgram) {
     if (emulator == Pc::dosbox_x && c.crashes_dosbox_x) {
         GTEST_SKIP() << "DOSBox-X crashes inside its own code after this run";
     }
-    const PcOutcome real = run_on_pc({emulator, c.driver_options, c.tail, 40});
+    const PcOutcome real = run_on_pc(
+        {.pc = emulator, .driver = c.driver, .child_tail = c.tail, .time_limit_seconds = 40});
     ASSERT_TRUE(real.finished_in_time && real.result) << describe(real);
     const SimulatedProgramEnd end = run_simulated_program(simulated_setup(c));
     EXPECT_EQ(end.exit_status, real.result->return_code);
 
-    if (c.redirected) {
+    if (c.driver.redirect_output) {
         const std::string& simulated = simulated_output_bytes();
         EXPECT_EQ(masked_digits(simulated), masked_digits(real.child_output));
         if (!end.run_time_error)
             expect_counts_agree(real.child_output, simulated);
         return;
     }
-    const std::vector<std::string> simulated = simulated_rows(c.rows);
+    const std::vector<std::string> simulated = simulated_rows(screen_rows(c));
     ASSERT_EQ(simulated.size(), real.result->rows.size());
-    for (int row = 1; row <= c.rows; ++row) {
+    for (int row = 1; row <= screen_rows(c); ++row) {
         const std::string real_row = trimmed_row(*real.result, row);
         const std::string& simulated_row = simulated[row - 1];
         if (holds_live_line(real_row)) {
@@ -149,39 +155,36 @@ TEST_P(SimulatedPcAgreement, SameTextAsTheRealProgram) {
     }
     std::string simulated_text;
     for (const std::string& row : simulated)
-        simulated_text += row + std::string(c.columns - row.size(), ' ');
+        simulated_text += row + std::string(screen_columns(c) - row.size(), ' ');
     expect_counts_agree(screen_text(*real.result), simulated_text);
 }
 
 // On MS-DOS the screens are the BIOS's of FreeDOS's PC; its own are the redirected
 // stream and the screen of a run that reads its clock.
 const AgreementCase agreement_cases[] = {
-    {"LiveLineWithClock", "R", " 5", 80, 25, false, true, false, false},
-    {"Blanked", "", " 5 blank", 80, 25, false, false, false, false, {nullptr, same_pc_as_freedos}},
-    {"FortyColumns", "W", " 5", 40, 25, false, false, false, false, {nullptr, same_pc_as_freedos}},
-    {"FiftyRows",
-     "LR",
-     " 5 Blanked",
-     80,
-     50,
-     false,
-     true,
-     false,
-     false,
-     {nullptr, same_pc_as_freedos}},
-    {"RedirectedBlanked", "O", " 5 blank", 80, 25, true, false, false, true},
-    {"RedirectedOverflow", "O", " 3000000000", 80, 25, true, false, false, false},
-    {"FastTimer", "T", " 5", 80, 25, false, false, true, false, {nullptr, same_pc_as_freedos}},
-    {"FastTimerRedirected",
-     "TO",
-     " 5 blank",
-     80,
-     25,
-     true,
-     false,
-     true,
-     false,
-     {nullptr, same_pc_as_freedos}},
+    {.name = "LiveLineWithClock", .driver = {.enable_rtc = true}, .tail = " 5"},
+    {.name = "Blanked", .tail = " 5 blank", .not_on = {nullptr, same_pc_as_freedos}},
+    {.name = "FortyColumns",
+     .driver = {.forty_columns = true},
+     .tail = " 5",
+     .not_on = {nullptr, same_pc_as_freedos}},
+    {.name = "FiftyRows",
+     .driver = {.fifty_rows = true, .enable_rtc = true},
+     .tail = " 5 Blanked",
+     .not_on = {nullptr, same_pc_as_freedos}},
+    {.name = "RedirectedBlanked",
+     .driver = {.redirect_output = true},
+     .tail = " 5 blank",
+     .crashes_dosbox_x = true},
+    {.name = "RedirectedOverflow", .driver = {.redirect_output = true}, .tail = " 3000000000"},
+    {.name = "FastTimer",
+     .driver = {.fast_timer = true},
+     .tail = " 5",
+     .not_on = {nullptr, same_pc_as_freedos}},
+    {.name = "FastTimerRedirected",
+     .driver = {.redirect_output = true, .fast_timer = true},
+     .tail = " 5 blank",
+     .not_on = {nullptr, same_pc_as_freedos}},
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, SimulatedPcAgreement, on_each_pc(agreement_cases),

@@ -45,3 +45,16 @@ void put_hex(ResultWriter& writer, uint32_t value, uint8_t digits) {
 void end_result_line(ResultWriter& writer) {
     put_text(writer, "\r\n");
 }
+
+// TESTDR86.COM writes the same in 8086 instructions (tests/e2e/driver86, put_screen).
+void put_row_start(ResultWriter& writer, uint8_t row) {
+    put_text(writer, "row ");
+    put_hex(writer, row, 2);
+    put_text(writer, " |");
+}
+
+void end_result_file(ResultWriter& writer) {
+    put_text(writer, "end");
+    end_result_line(writer);
+    flush_result(writer);
+}

@@ -1,14 +1,10 @@
-#include "bios_screen.h"
+#include "tests/e2e/driver/bios_screen.h"
 
 #include "dos/bios_data_area.h"
 #include "dos/far_memory.h"
 
 namespace {
 
-constexpr uint16_t bios_video_mode = 0x49;
-constexpr uint16_t bios_screen_columns = 0x4A;
-constexpr uint16_t bios_page_offset = 0x4E;
-constexpr uint16_t bios_last_row_index = 0x84;
 constexpr uint8_t monochrome_mode = 7;
 
 uint16_t video_segment(const ScreenGeometry& geometry) {

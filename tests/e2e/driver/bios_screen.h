@@ -2,7 +2,7 @@
 // The text screen as the video BIOS and its data area at 0040h describe it: mode, size,
 // cursor, and the characters and attributes in video memory of the active page.
 
-#include "fill_pattern.h"
+#include "tests/e2e/driver/fill_pattern.h"
 
 #include <stdint.h>
 

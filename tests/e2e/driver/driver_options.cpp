@@ -1,4 +1,4 @@
-#include "driver_options.h"
+#include "tests/e2e/driver/driver_options.h"
 
 namespace {
 

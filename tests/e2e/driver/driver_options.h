@@ -12,22 +12,22 @@
 //   K  keys fed into the keyboard buffer from two seconds after the child starts
 //   A  the BIOS alarm set to go off three seconds after the child starts, cleared after
 //   T  the system timer sped up to about 1000 a second by a handler that passes every
-//      55th interrupt on to the BIOS (see fast_timer.h), around the child
+//      55th interrupt on to the BIOS (see hooks.h), around the child
 //   X  DOS's extended break checking on for the child (the driver's own start-up turned it
 //      off), so that the result shows whether the child put it back
 //   B  the clock set to 23:30 before the child, then set back by 13 hours two seconds
-//      into it and forward again two seconds later (see clock_set_back.h)
+//      into it and forward again two seconds later (see hooks.h)
 //   M  followed by a decimal number: the child's memory block at most that many
 //      paragraphs (see memory_limit.h)
 //   E  followed by a decimal number n: the child ended through DOS (int 21h function 4Ch)
-//      at its n-th Get Time call, by a hook of the driver's own (see child_end.h)
+//      at its n-th Get Time call, by a hook of the driver's own (see hooks.h)
 //   N  followed by a decimal number n: the BIOS tick count set to n ticks before midnight
-//      just before the child (see midnight.h)
+//      just before the child (see clocks.h)
 //   P  followed by a decimal number n: display page 0 filled with the known pattern, then
 //      page n shown (int 10h function 05h) before the child (after W or L, before F);
 //      the result then holds page 0's rows after the child too
 //   Z  a resident tick reader on 1Ch that takes the day-rollover flag on every tick
-//      around the child (see midnight.h)
+//      around the child (see hooks.h)
 
 #include <stdint.h>
 

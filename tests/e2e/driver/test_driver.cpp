@@ -1,20 +1,14 @@
 // TESTDRV.COM: runs PENDULIX.COM as a child under controlled conditions and writes what
 // a test needs to know about the run to RESULT.TXT.
 
-#include "bios_alarm.h"
-#include "bios_screen.h"
-#include "child_end.h"
-#include "clock_set_back.h"
 #include "dos/bios_data_area.h"
 #include "dos/code_segment.h"
 #include "dos/far_memory.h"
-#include "dos_clock.h"
-#include "driver_options.h"
-#include "fast_timer.h"
-#include "key_feeder.h"
-#include "memory_limit.h"
-#include "midnight.h"
-#include "rtc_periodic.h"
+#include "tests/e2e/driver/bios_screen.h"
+#include "tests/e2e/driver/clocks.h"
+#include "tests/e2e/driver/driver_options.h"
+#include "tests/e2e/driver/hooks.h"
+#include "tests/e2e/driver/memory_limit.h"
 #include "tools/harness/dos_calls.h"
 #include "tools/harness/result_writer.h"
 
@@ -49,6 +43,55 @@ struct ChildRun {
     DosClock clock_before;
     DosClock clock_after;
     KeyboardState keyboard_after;
+};
+
+// What the options around the child keep for their stops.
+struct AroundChild {
+    uint16_t saved_output;
+    uint16_t child_output;
+    RtcSettings rtc;
+};
+
+// An option that holds around the child: whether the options ask for it, what starts it
+// before the child and what stops it after. The driver starts them in the order of this
+// table and stops them in the reverse order, so that what went on last comes off first
+// (among them the hooks that share 1Ch).
+struct OptionAroundChild {
+    bool (*wanted)(const DriverOptions& options);
+    void (*start)(ChildRun& run, AroundChild& around);
+    void (*stop)(ChildRun& run, AroundChild& around);
+};
+
+const OptionAroundChild options_around_child[] = {
+    {[](const DriverOptions& options) { return options.redirect_output; },
+     [](ChildRun&, AroundChild& around) {
+         around.child_output = create_file("CHILDOUT.TXT");
+         around.saved_output = duplicate_handle(1);
+         force_duplicate_handle(around.child_output, 1);
+     },
+     [](ChildRun&, AroundChild& around) {
+         force_duplicate_handle(around.saved_output, 1);
+         close_handle(around.saved_output);
+         close_handle(around.child_output);
+     }},
+    {[](const DriverOptions& options) { return options.enable_rtc; },
+     [](ChildRun&, AroundChild& around) { around.rtc = enable_rtc_periodic_interrupt(); },
+     [](ChildRun&, AroundChild& around) { restore_rtc(around.rtc); }},
+    {[](const DriverOptions& options) { return options.set_alarm; },
+     [](ChildRun& run, AroundChild&) { run.alarm_set = set_bios_alarm(alarm_seconds_ahead); },
+     [](ChildRun&, AroundChild&) { clear_bios_alarm(); }},
+    {[](const DriverOptions& options) { return options.fast_timer; },
+     [](ChildRun&, AroundChild&) { start_fast_timer(); },
+     [](ChildRun&, AroundChild&) { stop_fast_timer(); }},
+    {[](const DriverOptions& options) { return options.clock_set_back; },
+     [](ChildRun&, AroundChild&) { start_clock_set_back(); },
+     [](ChildRun&, AroundChild&) { stop_clock_set_back(); }},
+    {[](const DriverOptions& options) { return options.feed_keys; },
+     [](ChildRun&, AroundChild&) { start_key_feeder(key_delay_ticks); },
+     [](ChildRun& run, AroundChild&) { run.keys_fed = stop_key_feeder(); }},
+    {[](const DriverOptions& options) { return options.tick_reader; },
+     [](ChildRun&, AroundChild&) { start_tick_reader(); },
+     [](ChildRun&, AroundChild&) { stop_tick_reader(); }},
 };
 
 ResultWriter result;
@@ -153,18 +196,24 @@ void put_observation(const char* when, const Observation& observation) {
     }
 }
 
-// Control characters in video memory would break the line format; they show as '?'.
+// One row's line, `prefix` and "row NN |text|", with `character` giving each cell's
+// character; control characters in video memory would break the line format, so they
+// show as '?'.
+void put_row_text(const char* prefix, const ScreenGeometry& geometry, uint8_t row,
+                  uint8_t (*character)(const ScreenGeometry&, uint8_t, uint8_t)) {
+    put_text(result, prefix);
+    put_row_start(result, row);
+    for (uint8_t column = 1; column <= geometry.columns; ++column) {
+        const uint8_t c = character(geometry, row, column);
+        put_character(result, c < 0x20 ? '?' : static_cast<char>(c));
+    }
+    put_character(result, '|');
+    end_result_line(result);
+}
+
 void put_screen(const ScreenGeometry& geometry) {
     for (uint8_t row = 1; row <= geometry.rows; ++row) {
-        put_text(result, "row ");
-        put_hex(result, row, 2);
-        put_text(result, " |");
-        for (uint8_t column = 1; column <= geometry.columns; ++column) {
-            const uint8_t character = screen_character(geometry, row, column);
-            put_character(result, character < 0x20 ? '?' : static_cast<char>(character));
-        }
-        put_character(result, '|');
-        end_result_line(result);
+        put_row_text("", geometry, row, screen_character);
         put_text(result, "attributes ");
         put_hex(result, row, 2);
         put_character(result, ' ');
@@ -232,15 +281,7 @@ void prepare_screen(const DriverOptions& options) {
 // "page_zero_row NN |text|": display page 0's rows, when another page is shown.
 void put_page_zero(const ScreenGeometry& geometry) {
     for (uint8_t row = 1; row <= geometry.rows; ++row) {
-        put_text(result, "page_zero_row ");
-        put_hex(result, row, 2);
-        put_text(result, " |");
-        for (uint8_t column = 1; column <= geometry.columns; ++column) {
-            const uint8_t character = page_zero_character(geometry, row, column);
-            put_character(result, character < 0x20 ? '?' : static_cast<char>(character));
-        }
-        put_character(result, '|');
-        end_result_line(result);
+        put_row_text("page_zero_", geometry, row, page_zero_character);
     }
 }
 
@@ -259,32 +300,12 @@ extern "C" void dos_program_main() {
     shrink_own_memory(kept_paragraphs);
     prepare_screen(options);
 
-    uint16_t saved_output = no_handle;
-    uint16_t child_output = no_handle;
-    if (options.redirect_output) {
-        child_output = create_file("CHILDOUT.TXT");
-        saved_output = duplicate_handle(1);
-        force_duplicate_handle(child_output, 1);
-    }
-    RtcSettings rtc{};
-    if (options.enable_rtc) {
-        rtc = enable_rtc_periodic_interrupt();
-    }
     ChildRun run{};
-    if (options.set_alarm) {
-        run.alarm_set = set_bios_alarm(alarm_seconds_ahead);
-    }
-    if (options.fast_timer) {
-        start_fast_timer();
-    }
-    if (options.clock_set_back) {
-        start_clock_set_back();
-    }
-    if (options.feed_keys) {
-        start_key_feeder(key_delay_ticks);
-    }
-    if (options.tick_reader) {
-        start_tick_reader();
+    AroundChild around{};
+    for (const OptionAroundChild& option : options_around_child) {
+        if (option.wanted(options)) {
+            option.start(run, around);
+        }
     }
 
     if (options.break_checking_on) {
@@ -313,28 +334,10 @@ extern "C" void dos_program_main() {
     end_memory_limit(memory_taken);
     const Observation after = observe();
 
-    if (options.feed_keys) {
-        run.keys_fed = stop_key_feeder();
-    }
-    if (options.tick_reader) {
-        stop_tick_reader();
-    }
-    if (options.clock_set_back) {
-        stop_clock_set_back();
-    }
-    if (options.fast_timer) {
-        stop_fast_timer();
-    }
-    if (options.set_alarm) {
-        clear_bios_alarm();
-    }
-    if (options.enable_rtc) {
-        restore_rtc(rtc);
-    }
-    if (options.redirect_output) {
-        force_duplicate_handle(saved_output, 1);
-        close_handle(saved_output);
-        close_handle(child_output);
+    for (uint8_t i = sizeof options_around_child / sizeof options_around_child[0]; i-- > 0;) {
+        if (options_around_child[i].wanted(options)) {
+            options_around_child[i].stop(run, around);
+        }
     }
     run.return_code = run.started ? child_return_code() : 0xFFFF;
 
@@ -347,8 +350,6 @@ extern "C" void dos_program_main() {
     if (options.display_page != 0) {
         put_page_zero(after.geometry);
     }
-    put_text(result, "end");
-    end_result_line(result);
-    flush_result(result);
+    end_result_file(result);
     close_handle(result.handle);
 }

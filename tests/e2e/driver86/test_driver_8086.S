@@ -6,9 +6,13 @@
 //
 // Clears the screen (cursor to row 1, column 1), with O sends the child's standard output
 // to CHILDOUT.TXT, runs PENDULIX.COM as a child with the tail after the colon, and writes
-// RESULT.TXT in the test driver's format: screen size, cursor and the vectors 08h, 1Ch,
-// 70h and 4Ah before and after the child, whether it started, its return code and the
-// way it ended, and the characters of the screen after it (no attributes, no ticks).
+// RESULT.TXT in the drivers' one format (tests/e2e/driver_result.md): screen size, cursor
+// and the vectors 08h, 1Ch, 70h and 4Ah before and after the child, whether it started,
+// its return code and the way it ended, and the characters of the screen after it (no
+// attributes, no ticks). Its row lines are those of `put_row_start` in
+// tools/harness/result_writer.cpp, written here in 8086 instructions.
+
+#include "dos/bios_data_area.inc"
 
     .code16
     .arch i8086
@@ -113,9 +117,9 @@ observe:
     movb %al, (%di)
     movb %ah, 1(%di)
     pushw %ds
-    movw $0x40, %ax
+    movw $bios_data_segment, %ax
     movw %ax, %ds
-    movb 0x84, %al
+    movb bios_last_row_index, %al
     popw %ds
     incb %al
     movb %al, 2(%di)
@@ -266,7 +270,8 @@ put_named:
     call put_text
     jmp put_blank
 
-// The screen after the child, "row NN |text|" a row; control characters show as '?'.
+// The screen after the child, "row NN |text|" a row (as put_row_start of
+// tools/harness/result_writer.cpp writes them); control characters show as '?'.
 put_screen:
     movw $0xB800, %ax
     cmpb $7, after
