@@ -122,7 +122,6 @@ TEST_P(BootedPc, TheKeyPauseAcrossMidnightLeavesTheNewDayToDos) {
     EXPECT_EQ(result.clock_after.day, 25);
     EXPECT_EQ(result.clock_after.hours, 0);
 }
-INSTANTIATE_TEST_SUITE_P(Keys, BootedPc, testing::Values(Pc::freedos, Pc::msdos, Pc::bochs),
-                         pc_test_name);
+INSTANTIATE_TEST_SUITE_P(Keys, BootedPc, testing::ValuesIn(booted_pcs()), pc_test_name);
 
 } // namespace

@@ -60,8 +60,7 @@ template <typename Case, size_t count> auto on_each_pc(const Case (&cases)[count
 // at a chosen time (DOSBox 0.74 ignores Ctrl-C and Ctrl-Break, and its BIOS never wraps
 // its tick count at midnight), crossed with every row of `cases`.
 template <typename Case, size_t count> auto on_each_booted_pc(const Case (&cases)[count]) {
-    return testing::Combine(testing::Values(Pc::freedos, Pc::msdos, Pc::bochs),
-                            testing::ValuesIn(cases));
+    return testing::Combine(testing::ValuesIn(booted_pcs()), testing::ValuesIn(cases));
 }
 
 // A test name such as "DOSBoxX_Empty" from the emulator and the row's name.

@@ -269,6 +269,16 @@ std::string pc_missing(Pc emulator) {
     return runner_of(emulator).missing();
 }
 
+std::vector<Pc> booted_pcs() {
+    std::vector<Pc> booted;
+    for (const Pc pc : all_pcs) {
+        if (runner_of(pc).boots_a_floppy) {
+            booted.push_back(pc);
+        }
+    }
+    return booted;
+}
+
 PcOutcome run_on_pc(const PcRequest& request, const std::string& program) {
     PcOutcome outcome;
     if (request.pc != Pc::freedos && request.pc != Pc::msdos && !request.keys.empty()) {

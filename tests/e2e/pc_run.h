@@ -29,6 +29,10 @@ const char* pc_name(Pc emulator);
 // (tests/freedos/run-freedos [--dos msdos] --check).
 std::string pc_missing(Pc emulator);
 
+// The PCs that boot a copy of a DOS floppy (rather than taking the run's folder as their
+// drive), from the table of PCs, in the order of `all_pcs`.
+std::vector<Pc> booted_pcs();
+
 // The emulated speeds of the MS-DOS and Bochs runs, the least at which each of their cases
 // shows what it is about: their runs are most of what these two PCs add to the suite's
 // time. MS-DOS: 2^10 ns per instruction, about a million instructions a second, where
