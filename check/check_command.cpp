@@ -22,9 +22,11 @@ const char usage[] =
     "                   (default 2), beside one count of slack at each end of the run\n"
     "  --json           every figure and finding as one JSON object (check/report_json.md)\n"
     "  --help           this text\n"
+    "  --               the end of the options: what follows is FILE, even if it starts\n"
+    "                   with -\n"
     "Exit status: 0 every finding as declared; 1 one or more not (each named on standard\n"
     "error); 2 the file cannot be read as a report (what was expected at which line), or a\n"
-    "wrong command line.\n"
+    "wrong command line, or the output could not be written.\n"
     "F is a decimal number or a fraction such as 1193182/65536.\n";
 
 // A decimal number or a fraction of two, positive or zero.
@@ -59,6 +61,7 @@ struct CommandLine {
     bool json = false;
     bool help = false;
     const std::string* file = nullptr;
+    bool options_ended = false; // after "--" every argument is the file, even "-x"
     std::string wrong;
 };
 
@@ -67,6 +70,12 @@ CommandLine read_command_line(const std::vector<std::string>& arguments) {
     const size_t count = arguments.size();
     for (size_t i = 0; i < count && line.wrong.empty(); ++i) {
         const std::string& option = arguments[i];
+        if (line.options_ended) {
+            if (line.file != nullptr)
+                line.wrong = "one file at a time";
+            line.file = &arguments[i];
+            continue;
+        }
         const auto value = [&]() -> const char* {
             if (i + 1 >= count)
                 return nullptr;
@@ -106,8 +115,8 @@ CommandLine read_command_line(const std::vector<std::string>& arguments) {
             if (!text || !read_rate(text, line.declaration.tolerance_percent) ||
                 line.declaration.tolerance_percent > 100)
                 given(text, "--tolerance must be 0 to 100 per cent");
-        } else if (option == "--" && i + 1 < count && line.file == nullptr) {
-            line.file = &arguments[++i];
+        } else if (option == "--") {
+            line.options_ended = true;
         } else if (option.size() > 1 && option[0] == '-') {
             line.wrong = "unknown option " + option;
         } else if (line.file == nullptr) {
@@ -137,10 +146,20 @@ CheckResult check_command(const std::vector<std::string>& arguments, const Check
     }
     const std::string& file = *line.file;
 
+    // A file that cannot be opened or read is refused like a text that is no report: one
+    // line on standard error, exit 2, and with --json the JSON of that failure.
+    const auto unreadable = [&](const std::string& doing, const std::string& why) {
+        ReportReading reading;
+        reading.failure = ReadFailure{"unreadable_file", 0, "a file that can be read", why};
+        if (line.json)
+            result.out = report_json(file, line.declaration, reading, {});
+        result.err = "pendulix-check: cannot " + doing + " " + file + ": " + why + "\n";
+        result.status = verdict_status(reading, {});
+    };
     std::string text;
-    if (!input.open(file).empty()) {
-        result.err = "pendulix-check: cannot open " + file + "\n";
-        result.status = 2;
+    const std::string why_not = input.open(file);
+    if (!why_not.empty()) {
+        unreadable("open", why_not);
         return result;
     }
     char piece[65536];
@@ -148,8 +167,7 @@ CheckResult check_command(const std::vector<std::string>& arguments, const Check
         std::string why;
         const long got = input.read(piece, sizeof piece, why);
         if (got < 0) {
-            result.err = "pendulix-check: cannot read " + file + ": " + why + "\n";
-            result.status = 2;
+            unreadable("read", why);
             return result;
         }
         if (got == 0)

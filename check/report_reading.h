@@ -50,6 +50,7 @@ struct PendulixReport {
 // what stood there, and a name for the kind of fault.
 struct ReadFailure {
     std::string kind; // "not_a_report", "cut", "damaged", "narrow_screen", "run_time_error"
+                      // ("unreadable_file" from check_command: no text at all)
     int line;
     std::string expected;
     std::string found;
