@@ -130,6 +130,46 @@ CommandLine read_command_line(const std::vector<std::string>& arguments) {
     return line;
 }
 
+// A text for a terminal: the bytes of a file shown as they are where they print, and as
+// \xHH where a terminal would act on them: the C0 controls but tab (ESC starts the
+// sequences that retitle or clear a terminal, BEL rings), DEL, and the C1 controls,
+// written as single bytes (80h to 9Fh outside a UTF-8 character) or in UTF-8 (C2 80 to
+// C2 9F). Other UTF-8 characters and the bytes of a code page from A0h up stay. Line ends
+// stay: they end the messages.
+std::string terminal_safe(const std::string& text) {
+    static const char hex[] = "0123456789ABCDEF";
+    std::string safe;
+    const auto escaped = [&](unsigned char byte) {
+        safe += "\\x";
+        safe += hex[byte >> 4];
+        safe += hex[byte & 15];
+    };
+    for (size_t i = 0; i < text.size(); ++i) {
+        const unsigned char byte = (unsigned char)text[i];
+        // The length of a well-formed UTF-8 character starting here, or 0.
+        size_t length = byte >= 0xc2 && byte <= 0xdf   ? 2
+                        : byte >= 0xe0 && byte <= 0xef ? 3
+                        : byte >= 0xf0 && byte <= 0xf4 ? 4
+                                                       : 0;
+        for (size_t k = 1; k < length; ++k)
+            if (i + k >= text.size() || ((unsigned char)text[i + k] & 0xc0) != 0x80)
+                length = 0;
+        if (byte == '\n' || byte == '\t' || (byte >= 0x20 && byte < 0x7f) ||
+            (byte >= 0xa0 && length == 0)) {
+            safe += char(byte);
+        } else if (length == 2 && byte == 0xc2 && (unsigned char)text[i + 1] < 0xa0) {
+            escaped(byte);
+            escaped((unsigned char)text[++i]);
+        } else if (length > 0) {
+            safe.append(text, i, length);
+            i += length - 1;
+        } else {
+            escaped(byte);
+        }
+    }
+    return safe;
+}
+
 } // namespace
 
 CheckResult check_command(const std::vector<std::string>& arguments, const CheckInput& input) {
@@ -153,7 +193,8 @@ CheckResult check_command(const std::vector<std::string>& arguments, const Check
         reading.failure = ReadFailure{"unreadable_file", 0, "a file that can be read", why};
         if (line.json)
             result.out = report_json(file, line.declaration, reading, {});
-        result.err = "pendulix-check: cannot " + doing + " " + file + ": " + why + "\n";
+        result.err =
+            terminal_safe("pendulix-check: cannot " + doing + " " + file + ": " + why + "\n");
         result.status = verdict_status(reading, {});
     };
     std::string text;
@@ -189,5 +230,6 @@ CheckResult check_command(const std::vector<std::string>& arguments, const Check
         if (!finding.as_declared)
             result.err +=
                 "pendulix-check: " + file + ": " + finding.name + ": " + finding.text + "\n";
+    result.err = terminal_safe(result.err);
     return result;
 }
