@@ -6,6 +6,7 @@
 #include "number_text/field_pattern.h"
 #include "probes/clock_day.h"
 
+#include <cmath>
 #include <cstdlib>
 
 namespace {
@@ -322,42 +323,64 @@ bool read_live_row(Reader& reader, PendulixReport& report) {
 }
 
 // The sums of the steps that give the printed average increment over `values` values.
-bool average_sums(PendulixReport& report) {
-    const int64_t values = report.values.count;
-    if (values <= 0)
-        return false;
-    const auto printed = [&](int64_t sum) {
-        return without_blanks(
-            field_text(average_pattern, double_from_quotient(sum, values * hundredths_per_second)));
-    };
-    const std::string wanted =
-        "Theaverageincrementoverthisperiodwas" + report.average_increment + "second.";
-    if (report.live_display == LiveDisplay::every_step) {
-        int64_t sum = 0;
-        for (const LiveStep& step : report.steps)
-            sum += step.step;
-        report.difference_sum_least = report.difference_sum_most = sum;
-        return printed(sum) == wanted;
-    }
-    std::string number = report.average_increment;
+// The value of a number as the program prints it: "0.05495", or too wide for its field
+// "%0.21475D+08" (a "%" before it, "D" for the exponent).
+double printed_value(std::string number) {
     for (char& c : number)
         if (c == 'D')
             c = 'E';
     if (!number.empty() && number[0] == '%')
         number.erase(0, 1);
-    const double average = std::strtod(number.c_str(), nullptr);
-    const int64_t guess = int64_t(average * double(values) * 100.0);
-    const int64_t reach = values / 1000 + 3;
-    bool any = false;
-    for (int64_t sum = guess - reach; sum <= guess + reach; ++sum) {
-        if (printed(sum) != wanted)
-            continue;
-        if (!any)
-            report.difference_sum_least = sum;
-        report.difference_sum_most = sum;
-        any = true;
+    char* end = nullptr;
+    const double value = std::strtod(number.c_str(), &end);
+    return end != number.c_str() && *end == '\0' ? value : NAN;
+}
+
+bool average_sums(PendulixReport& report) {
+    const int64_t values = report.values.count;
+    if (values <= 0)
+        return false;
+    const std::string before = "Theaverageincrementoverthisperiodwas";
+    const std::string after = "second.";
+    const auto printed = [&](int64_t sum) {
+        const std::string line = without_blanks(
+            field_text(average_pattern, double_from_quotient(sum, values * hundredths_per_second)));
+        return line.substr(before.size(), line.size() - before.size() - after.size());
+    };
+    if (report.live_display == LiveDisplay::every_step) {
+        int64_t sum = 0;
+        for (const LiveStep& step : report.steps)
+            sum += step.step;
+        report.difference_sum_least = report.difference_sum_most = sum;
+        return printed(sum) == report.average_increment;
     }
-    return any;
+    // The program adds the steps in a signed 32-bit sum (RunResults::difference_sum), and
+    // the printed average grows with the sum, so the sums that print this average are the
+    // run of 32-bit sums from the first whose average is not below it to the last not
+    // above it. An average no such sum gives (infinite, not a number, beyond the sum's
+    // range) is no run's.
+    const double average = printed_value(report.average_increment);
+    if (!std::isfinite(average))
+        return false;
+    const auto first_sum = [&](const auto& reached) {
+        int64_t low = INT32_MIN, high = int64_t(INT32_MAX) + 1;
+        while (low < high) {
+            const int64_t middle = low + (high - low) / 2;
+            if (reached(printed_value(printed(middle))))
+                high = middle;
+            else
+                low = middle + 1;
+        }
+        return low;
+    };
+    const int64_t least = first_sum([&](double value) { return value >= average; });
+    const int64_t most = first_sum([&](double value) { return value > average; }) - 1;
+    if (least > most || printed(least) != report.average_increment ||
+        printed(most) != report.average_increment)
+        return false;
+    report.difference_sum_least = least;
+    report.difference_sum_most = most;
+    return true;
 }
 
 bool looks_like_narrow_screen(const Stream& stream) {
