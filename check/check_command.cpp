@@ -197,23 +197,23 @@ CheckResult check_command(const std::vector<std::string>& arguments, const Check
             terminal_safe("pendulix-check: cannot " + doing + " " + file + ": " + why + "\n");
         result.status = verdict_status(reading, {});
     };
-    std::string text;
+    ReportText text;
     const std::string why_not = input.open(file);
     if (!why_not.empty()) {
         unreadable("open", why_not);
         return result;
     }
-    char piece[65536];
+    std::vector<char> piece(65536); // on the heap: a WebAssembly stack may be small
     for (;;) {
         std::string why;
-        const long got = input.read(piece, sizeof piece, why);
+        const long got = input.read(piece.data(), piece.size(), why);
         if (got < 0) {
             unreadable("read", why);
             return result;
         }
-        if (got == 0)
+        // The reading stops where the text can no longer be a report.
+        if (got == 0 || !take_report_piece(text, piece.data(), size_t(got)))
             break;
-        text.append(piece, size_t(got));
     }
 
     const ReportReading reading = read_report(text);
