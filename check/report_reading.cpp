@@ -8,6 +8,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <utility>
 
 namespace {
 
@@ -230,10 +231,10 @@ bool read_live_row(Reader& reader, PendulixReport& report) {
         report.live_display = LiveDisplay::blanked;
         reader.at = end;
     } else {
-        // The live lines read while the text was taken in stood here.
+        // The live lines read while the text was taken in stood here (report.steps).
         size_t at = reader.at;
-        if (at == reader.stream.live_at)
-            report.steps = reader.stream.steps_before;
+        if (at != reader.stream.live_at)
+            report.steps.clear();
         while (at < end) {
             const size_t line_at = at;
             const std::optional<LiveStep> line = live_line(chars, at);
@@ -537,6 +538,9 @@ ReportReading read_report(ReportText& stream) {
     drop_live_lines(stream);
     Reader reader{stream, 0, std::nullopt};
     PendulixReport report{};
+    // The live lines read while the text was taken in, moved rather than copied: they
+    // are the one part of a reading that grows with the run.
+    report.steps = std::move(stream.steps_before);
     const auto failed = [&]() {
         ReportReading reading;
         reading.failure = *reader.failure;
@@ -645,6 +649,6 @@ ReportReading read_report(ReportText& stream) {
         return failed();
     }
     ReportReading reading;
-    reading.report = report;
+    reading.report = std::move(report);
     return reading;
 }
