@@ -169,4 +169,13 @@ row "terminal controls" 2 \
 [ "$(tr -d '\n' < "$scratch/err" | tr -d '\040-\176' | od -An -tx1 | tr -d ' \n')" = c3a9f8 ] ||
     fail "terminal controls: bytes other than printable ASCII, é and F8h on standard error"
 
+# An average no run prints, which no 32-bit sum of steps over the values gives: each is
+# damaged where the average stands, never taken for a sum.
+for average in inf nan 1e400 -1e400 '%0.99999D+99' '%-.92234D+19'; do
+    sed "s/was 0.05495 second/was $average second/" "$reports/freedos-rtc-blanked.txt" \
+        > "$scratch/average.txt"
+    row "average $average" 2 "line 7: damaged: expected an average increment that a sum" \
+        "json damaged" '"$check" --json "$scratch/average.txt"'
+done
+
 end_cases "pendulix-check's command line"
