@@ -169,6 +169,22 @@ row "terminal controls" 2 \
 [ "$(tr -d '\n' < "$scratch/err" | tr -d '\040-\176' | od -An -tx1 | tr -d ' \n')" = c3a9f8 ] ||
     fail "terminal controls: bytes other than printable ASCII, é and F8h on standard error"
 
+# A long redirected run is read a piece at a time, its live lines dropped from the text
+# as they are read: every step must still count, and a fault deep in it (a step that is
+# not its readings' difference, two live lines swapped) is named as in a short file.
+"$sim" --redirect 600 > "$scratch/long.txt"
+sed 's/ =  0\.05/ =  0.06/5000' "$scratch/long.txt" > "$scratch/long-step.txt"
+sed -E 's/(.{5} - .{5} = .{5})(.{5} - .{5} = .{5})/\2\1/3000' "$scratch/long.txt" \
+    > "$scratch/long-swapped.txt"
+"$check" --json "$scratch/long.txt" > "$scratch/out" 2>&1
+stdout_is json as_declared "$scratch/out" 0 || fail "a long run: not as declared: $(head -c 300 "$scratch/out")"
+row "a long run, a step damaged" 2 \
+    'line 6: damaged: expected a live line whose step is its latest reading less the one before; found "[0-9.]+-[0-9.]+=0\.06"$' \
+    "json damaged" '"$check" --json "$scratch/long-step.txt"'
+row "a long run, two live lines swapped" 2 \
+    'line 6: damaged: expected a live line that starts where the one before it ended \(0\.0[56] to [0-9.]+\); found "[0-9.]+-[0-9.]+=0\.0[56]"$' \
+    "json damaged" '"$check" --json "$scratch/long-swapped.txt"'
+
 # An average no run prints, which no 32-bit sum of steps over the values gives: each is
 # damaged where the average stands, never taken for a sum.
 for average in inf nan 1e400 -1e400 '%0.99999D+99' '%-.92234D+19'; do
