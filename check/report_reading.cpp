@@ -213,8 +213,9 @@ std::optional<LiveStep> live_line(const std::string& chars, size_t& at) {
 bool live_line_agrees(const LiveStep& line, const std::string& printed) {
     const int32_t minute = 60 * hundredths_per_second;
     const FieldText shown = difference_line(line.latest, line.previous, line.step);
-    return ((line.latest - line.previous - line.step) % minute + minute) % minute == 0 &&
-           line.latest < minute && line.previous < minute &&
+    const int64_t rest = int64_t(line.latest) - line.previous - line.step; // no overflow
+    return (rest % minute + minute) % minute == 0 && line.latest < minute &&
+           line.previous < minute &&
            without_blanks(std::string(shown.chars, shown.length)) == printed;
 }
 

@@ -185,6 +185,13 @@ row "a long run, two live lines swapped" 2 \
     'line 6: damaged: expected a live line that starts where the one before it ended \(0\.0[56] to [0-9.]+\); found "[0-9.]+-[0-9.]+=0\.0[56]"$' \
     "json damaged" '"$check" --json "$scratch/long-swapped.txt"'
 
+# A live line whose step stands at the 32-bit edge is weighed without overflow.
+{ head -n 5 "$reports/bochs-redirected.txt"; printf ' 7.02 -  6.97 = %%-21474836.48\r\n'; } \
+    > "$scratch/edge-step.txt"
+row "a step at the 32-bit edge" 2 \
+    'line 6: damaged: expected a live line whose step is .*; found "7\.02-6\.97=%-21474836\.48"$' \
+    "json damaged" '"$check" --json "$scratch/edge-step.txt"'
+
 # An average no run prints, which no 32-bit sum of steps over the values gives: each is
 # damaged where the average stands, never taken for a sum.
 for average in inf nan 1e400 -1e400 '%0.99999D+99' '%-.92234D+19'; do
