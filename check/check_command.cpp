@@ -4,6 +4,7 @@
 #include "check/report_json.h"
 #include "check/report_reading.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 
@@ -180,7 +181,16 @@ CheckResult check_command(const std::vector<std::string>& arguments, const Check
         return result;
     }
     if (!line.wrong.empty()) {
-        result.err = "pendulix-check: " + line.wrong + " (see --help)\n";
+        // With --json anywhere among the options a wrong command line is JSON too, so that
+        // whatever reads the output always finds one object.
+        const auto options_end = std::find(arguments.begin(), arguments.end(), "--");
+        if (std::find(arguments.begin(), options_end, "--json") != options_end) {
+            ReportReading reading;
+            reading.failure =
+                ReadFailure{"command_line", 0, "a command line as --help gives", line.wrong};
+            result.out = report_json(line.file ? *line.file : "", line.declaration, reading, {});
+        }
+        result.err = terminal_safe("pendulix-check: " + line.wrong + " (see --help)\n");
         result.status = 2;
         return result;
     }

@@ -77,7 +77,11 @@ row "folder, json" 2 "cannot read $scratch/folder: Is a directory" \
     "json unreadable_file" '"$check" --json "$scratch/folder"'
 row "read error" 2 "^pendulix-check: cannot read /proc/self/mem: " \
     "json unreadable_file" '"$check" --json /proc/self/mem'
-row "no file" 2 "^pendulix-check: no file named \($range" "empty x" '"$check" --json'
+row "no file" 2 "^pendulix-check: no file named \($range" "empty x" '"$check"'
+row "no file, json" 2 "^pendulix-check: no file named \($range" "json command_line" \
+    '"$check" --json'
+row "unknown option, json after it" 2 "^pendulix-check: unknown option -x \($range" \
+    "json command_line" '"$check" -x --json "$stock"'
 row "two files" 2 "^pendulix-check: one file at a time \($range" "empty x" \
     '"$check" "$stock" "$stock"'
 row "unknown option" 2 "^pendulix-check: unknown option --time \($range" "empty x" \
