@@ -484,7 +484,7 @@ void read_live_lines(ReportText& text) {
 bool take_report_piece(ReportText& text, const char* bytes, size_t size) {
     // After a fault one screen more is taken, for a run-time error's report after it and
     // the rest of the line it is on.
-    if (text.faulty && text.after_fault >= blank_run_most)
+    if (text.stopped)
         return false;
     if (text.faulty)
         text.after_fault += size;
@@ -519,7 +519,8 @@ bool take_report_piece(ReportText& text, const char* bytes, size_t size) {
         text.faulty = true;
     if (text.steps_before.size() >= size_t(INT32_MAX))
         text.faulty = true;
-    return !text.faulty || text.after_fault < blank_run_most;
+    text.stopped = text.faulty && text.after_fault >= blank_run_most;
+    return !text.stopped;
 }
 
 ReportReading read_report(const std::string& text) {
@@ -647,6 +648,14 @@ ReportReading read_report(ReportText& stream) {
     if (reader.at != stream.chars.size()) {
         reader.failure = ReadFailure{"damaged", reader.line_at(reader.at),
                                      "nothing after the report", reader.found_at(reader.at)};
+        return failed();
+    }
+    // A whole report, but the taking stopped at a run of blanks no report holds: what
+    // came after it was never read, so the text is not taken for the report.
+    if (stream.stopped) {
+        reader.failure = ReadFailure{
+            "damaged", reader.line_at(reader.at), "nothing after the report",
+            "more than " + std::to_string(blank_run_most) + " blanks and line ends in a row"};
         return failed();
     }
     ReportReading reading;

@@ -96,9 +96,11 @@ struct ReportText {
     std::vector<LiveStep> steps_before;
     bool any_live = false;
     LiveStep last_live{};
-    // The text can no longer be a report: taken `after_fault` bytes since.
+    // The text can no longer be a report: taken `after_fault` bytes since, and then no
+    // more (`stopped`).
     bool faulty = false;
     size_t after_fault = 0;
+    bool stopped = false;
 };
 
 // Takes the next piece of the text. False once reading on cannot change what the text

@@ -165,6 +165,9 @@ row "endless zero bytes" 2 '^pendulix-check: /dev/zero line 1: not_a_report: .*f
     "json not_a_report" '"$check" --json /dev/zero'
 row "endless blank lines" 2 "^pendulix-check: - line [0-9]+: cut: " "json cut" \
     'yes "" | "$check" --json -'
+row "a report, then endless blank lines" 2 \
+    "damaged: expected nothing after the report; found more than [0-9]+ blanks and line ends in a row$" \
+    "json damaged" '{ cat "$stock"; yes ""; } | "$check" --json -'
 row "a report, then endless junk" 2 "damaged: expected nothing after the report" \
     "json damaged" 'cat "$stock" /dev/zero | tr "\0" 7 | "$check" --json -'
 row "terminal controls" 2 \
