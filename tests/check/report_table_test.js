@@ -1,8 +1,9 @@
 // The table of report files (reports/NAME.txt, each with NAME.expect.json beside it):
 // real runs of every PC of the suite, files made by pendulix-sim and files edited by hand
 // so that one finding or one reading fault turns. Each expectation names, for each
-// declaration, the exit status, the findings that are not as declared and a part of the
-// JSON that must stand in pendulix-check's; a file made by pendulix-sim must be what
+// declaration, the exit status, the findings that are not as declared, a part of the
+// JSON that must stand in pendulix-check's and, where the words matter, what a finding's
+// text opens with (text_starts) or holds (text_holds); a file made by pendulix-sim must be what
 // pendulix-sim makes today with the options it names. Every reader of reports is held
 // to this one table: pendulix-check, and the browser page's reading
 // (web/pendulix-findings.js), which must give the tool's JSON for every file and
@@ -96,10 +97,14 @@ for (const name of names) {
                 assert.strictEqual(finding.as_declared === null,
                                    json.steps === null && stepFindings.includes(finding.name),
                                    `${finding.name}: as_declared ${finding.as_declared}`);
-            // The words each named finding opens with.
+            // The words each named finding opens with, or holds.
             for (const [name, start] of Object.entries(wanted.text_starts || {})) {
                 const finding = json.findings.find((f) => f.name === name);
                 assert.ok(finding.text.startsWith(start), `${name}: ${finding.text}`);
+            }
+            for (const [name, words] of Object.entries(wanted.text_holds || {})) {
+                const finding = json.findings.find((f) => f.name === name);
+                assert.ok(finding.text.includes(words), `${name}: ${finding.text}`);
             }
             // Standard error names each finding that is not as declared, or the line that
             // could not be read.
