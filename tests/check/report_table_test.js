@@ -185,3 +185,24 @@ test("the text table of standard input names it so", () => {
     assert.strictEqual(table.split("\n")[0], "standard input: a 5-second run, the live display blanked");
     assert.match(table, /^  n\/a  steps {9}Not judged: no steps in the file, the live display was blanked\.$/m);
 });
+
+// The JSON's `file` is the name as given: a UTF-8 name as its characters, any other byte
+// from 80h up as the code point of its number (a name in a DOS code page).
+test("the JSON keeps the file's name", () => {
+    const folder = fs.mkdtempSync(path.join(require("node:os").tmpdir(), "pendulix-check-"));
+    try {
+        const report = fs.readFileSync(path.join(reports, "sim-rtc-1024.txt"));
+        for (const name of ["été.txt", "run 😀.txt"]) {
+            fs.writeFileSync(path.join(folder, name), report);
+            const run = spawnSync(path.resolve(check), ["--json", name], {cwd : folder, encoding : "utf8"});
+            assert.match(run.stdout, /^[\x00-\x7f]*$/);
+            assert.strictEqual(JSON.parse(run.stdout).file, name);
+        }
+        // A name that is not UTF-8: bytes E9h and FFh, as a shell passes them.
+        const run = spawnSync("sh", ["-c", `printf x > "$(printf 'caf\\351\\377')"; "$0" --json "$(printf 'caf\\351\\377')"`, path.resolve(check)],
+                              {cwd : folder, encoding : "utf8"});
+        assert.strictEqual(JSON.parse(run.stdout).file, "caf\u00e9\u00ff");
+    } finally {
+        fs.rmSync(folder, {recursive : true});
+    }
+});
