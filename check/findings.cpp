@@ -66,7 +66,8 @@ int32_t nearest_rtc_rate(double rate) {
     return best;
 }
 
-// A step back that is not midnight: the DOS clock set back.
+// A step back that is not midnight (a step of a day back, give or take the margin): the
+// DOS clock set back.
 bool is_step_back(int32_t step) {
     return step < 0 &&
            !(step + hundredths_per_day <= midnight_margin && step + hundredths_per_day >= 0);
@@ -91,7 +92,8 @@ TickCount tick_count(const PendulixReport& report) {
     const int64_t user = report.user_timer.count;
     if (std::llabs(user - ticks) <= end_slack)
         return {ticks, 0, false};
-    // Values count the start reading's change too: one more than the ticks at most.
+    // The values against 1Ch: a tick of slack below and two above, as the values against
+    // the DOS ticks have a tick at each end beside the change that ends the run.
     bool set = values >= user - end_slack && values <= user + 2 * end_slack &&
                std::llabs(values - ticks) > 2 * end_slack;
     if (report.live_display == LiveDisplay::every_step && user > 0) {
@@ -538,11 +540,10 @@ StepFigures step_figures(const std::vector<LiveStep>& steps) {
             any_run = true;
             last_run_start = i;
         }
-        if (step < 0 && step + hundredths_per_day <= midnight_margin &&
-            step + hundredths_per_day >= 0)
-            ++figures.midnights;
-        else if (step < 0)
+        if (is_step_back(step))
             figures.steps_back.push_back(i + 1);
+        else if (step < 0)
+            ++figures.midnights;
     }
     return figures;
 }
