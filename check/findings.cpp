@@ -221,8 +221,8 @@ Finding timer(const PendulixReport& report, const Declaration& declared, const T
         text = clock_set_text(count, report) + " ";
     }
     if (passed > 0 && std::llabs(interrupts - passed) <= end_slack) {
-        if (on_1ch)
-            text += "Every timer interrupt reached the BIOS: 08h = 1Ch.";
+        if (on_1ch || count.unclear)
+            text += std::string("Every timer interrupt reached the BIOS: 08h = ") + base + ".";
         else
             text += "Stock timer: 08h = DOS ticks = 1Ch, " + report.timer.rate +
                     " per DOS second (a timer sped up with every interrupt passed to the BIOS "
@@ -244,13 +244,19 @@ Finding timer(const PendulixReport& report, const Declaration& declared, const T
     }
     if (count.unclear) {
         as_declared = false;
+        // Each change of a clock set forward needs a tick or the setting: values well
+        // above 1Ch leave only 1Ch taken.
+        const bool more_values_than_1ch = report.values.count > user + 2 * end_slack;
         text += " DOS ticks not equal to 1Ch (" + std::to_string(ticks) + " and " +
                 std::to_string(user) + "): " +
                 (user > ticks ? "the clock was set back during the run, or the tick count did "
-                                "not move on with every BIOS tick"
-                              : "the clock was set forward during the run, or something takes "
-                                "1Ch without passing it on") +
-                "; the counts alone cannot tell which.";
+                                "not move on with every BIOS tick; the counts alone cannot "
+                                "tell which."
+                 : more_values_than_1ch
+                     ? "something takes 1Ch without passing it on (the DOS clock changed more "
+                       "often than 1Ch came)."
+                     : "the clock was set forward during the run, or something takes 1Ch "
+                       "without passing it on; the counts alone cannot tell which.");
     }
     const int64_t every = declared.bios_every;
     if (!near(double(interrupts), double(every * passed), declared.tolerance_percent,
