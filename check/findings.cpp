@@ -271,9 +271,10 @@ Finding timer(const PendulixReport& report, const Declaration& declared, const T
     if (!near(double(ticks), moved * stock_timer_hz / hundredths_per_second,
               declared.tolerance_percent, 2.0 * end_slack)) {
         as_declared = false;
-        text += " DOS ticks at " + report.dos_ticks.rate +
-                " per DOS second, not 18.2: the DOS clock does not keep pace with the BIOS "
-                "tick count.";
+        text += " DOS ticks " + std::to_string(ticks) + " while the DOS clock moved " +
+                seconds_text(std::llround(moved)) +
+                " s, not 18.2 a second: the DOS clock does not keep pace with the BIOS tick "
+                "count.";
     }
     return {"timer", as_declared, text, evidence};
 }
