@@ -136,6 +136,14 @@ Finding changes_seen(const PendulixReport& report, const TickCount& count) {
                     " BIOS ticks that passed (1Ch); the clock was set during the run (see "
                     "timer).",
                 evidence};
+    const int64_t user = report.user_timer.count;
+    if (count.unclear && user > ticks && values < user - end_slack)
+        return {"changes_seen", true,
+                "Not judged: " + std::to_string(values) + " values for " + std::to_string(ticks) +
+                    " DOS ticks and " + std::to_string(user) +
+                    " BIOS ticks on 1Ch; with the tick count and 1Ch apart the counts cannot "
+                    "tell whether changes were missed (see timer).",
+                evidence, false};
     const std::string counted =
         std::to_string(values) + " values for " + std::to_string(ticks) + " DOS ticks.";
     if (values < ticks - end_slack) {

@@ -91,12 +91,16 @@ for (const name of names) {
             const failing = (json.findings || []).filter((f) => f.as_declared === false).map((f) => f.name);
             assert.deepStrictEqual(failing.sort(), [...wanted.not_as_declared].sort());
             assertPart(json, wanted.json, `case ${index}`);
-            // A finding is not judged (null) exactly when the file holds nothing to judge it
-            // by: the four step findings of a file without its steps.
-            for (const finding of json.findings || [])
-                assert.strictEqual(finding.as_declared === null,
-                                   json.steps === null && stepFindings.includes(finding.name),
+            // A finding is not judged (null) where the file holds nothing to judge it by, and
+            // says so: the four step findings of a file without its steps always, others as
+            // the expectation names them.
+            for (const finding of json.findings || []) {
+                const notJudged = (json.steps === null && stepFindings.includes(finding.name)) ||
+                                  (wanted.not_judged || []).includes(finding.name);
+                assert.strictEqual(finding.as_declared === null, notJudged,
                                    `${finding.name}: as_declared ${finding.as_declared}`);
+                assert.strictEqual(finding.text.startsWith("Not judged: "), notJudged, finding.text);
+            }
             // The words each named finding opens with, or holds.
             for (const [name, start] of Object.entries(wanted.text_starts || {})) {
                 const finding = json.findings.find((f) => f.name === name);
