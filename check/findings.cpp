@@ -367,6 +367,46 @@ Finding alarm(const PendulixReport& report, const Declaration& declared) {
     return {"alarm", as_declared, text, evidence};
 }
 
+// The DOS clock against real time: the DOS seconds the run lasted (its BIOS ticks) for
+// each real second the harness measured from the program's start to its end.
+Finding pace(const PendulixReport& report, const Declaration& declared, const TickCount& count) {
+    const double seconds = run_seconds(report, count);
+    std::vector<std::pair<std::string, std::string>> evidence = {
+        {"dos_seconds", number(seconds)},
+        {"real_seconds", declared.real_seconds < 0 ? "null" : number(declared.real_seconds)},
+        {"pace", "null"},
+        {"declared_pace", declared.pace > 0 ? number(declared.pace) : "null"}};
+    if (declared.real_seconds <= 0)
+        return {"pace", true,
+                "Not judged: no real duration given (--real-seconds: the time from the "
+                "program's start to its end), so the DOS clock cannot be held to real time.",
+                evidence, false};
+    const double measured = seconds / declared.real_seconds;
+    evidence[2].second = number(measured);
+    const std::string text = "The DOS clock moved " + format("%.2f", seconds) + " s in " +
+                             format("%.2f", declared.real_seconds) +
+                             " real seconds: " + format("%.3f", measured) +
+                             " DOS seconds a real second";
+    if (declared.pace <= 0)
+        return {"pace", true,
+                "Not judged: no pace declared (--pace 1 for real time). " + text + ".", evidence,
+                false};
+    // The run's ends: a tick of slack at each, as for the counts.
+    const double slack = 2.0 * end_slack / stock_timer_hz;
+    if (near(seconds, declared.pace * declared.real_seconds, declared.pace_tolerance_percent,
+             slack))
+        return {"pace", true, text + ", as declared (" + number(declared.pace) + ").", evidence};
+    return {"pace", false,
+            text + ". Declared: " + number(declared.pace) +
+                (measured < declared.pace
+                     ? ": the DOS clock fell behind real time (an emulator that cannot keep up "
+                       "with its settings, or timer interrupts lost)."
+                     : ": the DOS clock ran ahead of real time (a timer sped up with every "
+                       "interrupt passed to the BIOS, or an emulator running faster than real "
+                       "time)."),
+            evidence};
+}
+
 std::string histogram_json(const StepFigures& figures) {
     std::string json = "{";
     for (const auto& [step, count] : figures.histogram) {
@@ -517,7 +557,8 @@ void step_findings(const PendulixReport& report, const TickCount& count,
 } // namespace
 
 Declaration stock_declaration() {
-    return Declaration{stock_timer_hz, 1, 0.0, 0, 2.0};
+    return Declaration{stock_timer_hz, 1, 0.0, 0, 2.0, 0.0, default_pace_tolerance_percent,
+                       -1.0,           ""};
 }
 
 std::string seconds_text(int64_t hundredths) {
@@ -565,9 +606,10 @@ StepFigures step_figures(const std::vector<LiveStep>& steps) {
 
 std::vector<Finding> find_findings(const PendulixReport& report, const Declaration& declaration) {
     const TickCount count = tick_count(report);
-    std::vector<Finding> findings = {changes_seen(report, count), clock_source(report, count),
-                                     timer(report, declaration, count),
-                                     rtc(report, declaration, count), alarm(report, declaration)};
+    std::vector<Finding> findings = {
+        changes_seen(report, count),       clock_source(report, count),
+        timer(report, declaration, count), rtc(report, declaration, count),
+        alarm(report, declaration),        pace(report, declaration, count)};
     step_findings(report, count, findings);
     return findings;
 }

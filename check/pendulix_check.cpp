@@ -13,6 +13,9 @@ int main(int argc, char** argv) {
     std::FILE* in = nullptr;
     CheckInput input;
     input.open = [&](const std::string& file) -> std::string {
+        if (in && in != stdin)
+            std::fclose(in);
+        in = nullptr;
         if (file == "-") {
             in = stdin;
             return "";
@@ -41,6 +44,21 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "pendulix-check: cannot write the output: %s\n",
                      std::strerror(why_not));
         return 2;
+    }
+    // The JUnit XML, when asked for: a CI that reads it and finds none must not see a pass.
+    if (!result.junit_file.empty()) {
+        std::FILE* out = std::fopen(result.junit_file.c_str(), "wb");
+        bool junit_written = out != nullptr;
+        if (out) {
+            junit_written = std::fwrite(result.junit.data(), 1, result.junit.size(), out) ==
+                            result.junit.size();
+            junit_written = std::fclose(out) == 0 && junit_written;
+        }
+        if (!junit_written) {
+            std::fprintf(stderr, "pendulix-check: cannot write %s: %s\n", result.junit_file.c_str(),
+                         std::strerror(errno));
+            return 2;
+        }
     }
     return result.status;
 }

@@ -103,6 +103,10 @@ struct ReportText {
     bool stopped = false;
 };
 
+// The value of a number as the program prints it ("18.200", "0.05495", or too wide for its
+// field "%0.21475D+08"), NAN when the text is no such number.
+double printed_value(std::string number);
+
 // Takes the next piece of the text. False once reading on cannot change what the text
 // reads as: it can no longer be a report, and what follows the fault for its account (a
 // run-time error's report, the rest of the line) has been taken.

@@ -59,6 +59,7 @@ function declarationOf(options) {
 const trimmed = (text) => text.replace(/[ \t]+$/gm, "").replace(/\s+$/, "");
 
 const stepFindings = ["steps", "longest_step", "step_back", "midnight"];
+const findingOrder = ["changes_seen", "clock_source", "timer", "rtc", "alarm", "pace", ...stepFindings];
 
 const names = fs.readdirSync(reports).filter((name) => name.endsWith(".expect.json")).sort();
 
@@ -88,14 +89,21 @@ for (const name of names) {
             assert.match(run.stdout, /^[\x00-\x7f]*$/);
             assert.strictEqual(json.version, 2);
             assert.strictEqual(json.exit_status, wanted.exit_status);
-            const failing = (json.findings || []).filter((f) => f.as_declared === false).map((f) => f.name);
+            // The findings by name, in their order.
+            const findings = Object.entries(json.findings || {}).map(([name, f]) => ({name, ...f}));
+            assert.deepStrictEqual(findings.map((f) => f.name), json.findings ? findingOrder : []);
+            const failing = findings.filter((f) => f.as_declared === false).map((f) => f.name);
             assert.deepStrictEqual(failing.sort(), [...wanted.not_as_declared].sort());
             assertPart(json, wanted.json, `case ${index}`);
             // A finding is not judged (null) where the file holds nothing to judge it by, and
             // says so: the four step findings of a file without its steps always, others as
             // the expectation names them.
-            for (const finding of json.findings || []) {
+            // The pace is judged only with a real duration and a pace declared.
+            const paceJudged = wanted.declaration.includes("--real-seconds") &&
+                               wanted.declaration.some((o) => o === "--pace" || o === "--profile");
+            for (const finding of findings) {
                 const notJudged = (json.steps === null && stepFindings.includes(finding.name)) ||
+                                  (finding.name === "pace" && !paceJudged) ||
                                   (wanted.not_judged || []).includes(finding.name);
                 assert.strictEqual(finding.as_declared === null, notJudged,
                                    `${finding.name}: as_declared ${finding.as_declared}`);
@@ -103,11 +111,11 @@ for (const name of names) {
             }
             // The words each named finding opens with, or holds.
             for (const [name, start] of Object.entries(wanted.text_starts || {})) {
-                const finding = json.findings.find((f) => f.name === name);
+                const finding = json.findings[name];
                 assert.ok(finding.text.startsWith(start), `${name}: ${finding.text}`);
             }
             for (const [name, words] of Object.entries(wanted.text_holds || {})) {
-                const finding = json.findings.find((f) => f.name === name);
+                const finding = json.findings[name];
                 assert.ok(finding.text.includes(words), `${name}: ${finding.text}`);
             }
             // Standard error names each finding that is not as declared, or the line that
@@ -156,9 +164,9 @@ function tableLines(json, name) {
     if (json.steps)
         lines.push("  steps     " +
                    Object.entries(json.steps.histogram).map(([step, n]) => ` ${step} x${n}`).join(""));
-    for (const f of json.findings) {
+    for (const [name, f] of Object.entries(json.findings)) {
         const status = f.as_declared === null ? "n/a" : f.as_declared ? "ok" : "NOT";
-        lines.push(`  ${status.padEnd(4)} ${f.name.padEnd(13)} ${f.text}`);
+        lines.push(`  ${status.padEnd(4)} ${name.padEnd(13)} ${f.text}`);
     }
     return lines;
 }
