@@ -324,13 +324,28 @@ CheckResult check_command(const std::vector<std::string>& arguments, const Check
         if (!line.junit.empty())
             results.push_back(std::move(check.result));
     }
+    const std::string junit = line.junit.empty() ? "" : report_junit(results);
+    const std::string unwritten =
+        line.junit.empty() || !input.write ? "" : input.write(line.junit, junit);
+    if (!unwritten.empty()) {
+        // A CI that reads the XML and finds none must not see a pass: status 2, and the
+        // JSON says why instead of the verdict it could not go with.
+        result.status = 2;
+        result.err += "pendulix-check: cannot write " + line.junit + ": " + unwritten + "\n";
+        if (line.json) {
+            ReportReading reading;
+            reading.failure =
+                ReadFailure{"unwritable_junit", 0, "a JUnit file that can be written", unwritten};
+            objects = {report_json(line.files.size() == 1 ? line.files[0] : "", line.declaration,
+                                   reading, {})};
+        }
+    } else if (!line.junit.empty() && !input.write) {
+        result.junit_file = line.junit;
+        result.junit = junit;
+    }
     if (line.json)
         result.out =
             objects.size() == 1 ? objects[0] : several_reports_json(objects, result.status);
-    if (!line.junit.empty()) {
-        result.junit_file = line.junit;
-        result.junit = report_junit(results);
-    }
     result.err = terminal_safe(result.err);
     return result;
 }

@@ -20,14 +20,17 @@
 struct CheckInput {
     std::function<std::string(const std::string& file)> open;
     std::function<long(char* into, size_t size, std::string& why)> read;
+    // Where --junit's XML goes: writes `text` to the file named and gives "" or why it
+    // could not. When unset, the XML is left in CheckResult for the caller.
+    std::function<std::string(const std::string& file, const std::string& text)> write;
 };
 
 struct CheckResult {
     int status; // 0 as declared, 1 not, 2 unreadable or a wrong command line
     std::string out;
     std::string err;
-    // With --junit: the file the JUnit XML is to be written to, and the XML; "" for none.
-    // The caller writes it (check/pendulix_check.cpp), and a failure to is status 2.
+    // With --junit and no `write` in CheckInput: the file the JUnit XML is for, and the
+    // XML; "" for none.
     std::string junit_file;
     std::string junit;
 };

@@ -31,6 +31,16 @@ int main(int argc, char** argv) {
         }
         return long(got);
     };
+    input.write = [](const std::string& file, const std::string& text) -> std::string {
+        std::FILE* out = std::fopen(file.c_str(), "wb");
+        if (!out)
+            return std::strerror(errno);
+        const bool written = std::fwrite(text.data(), 1, text.size(), out) == text.size();
+        const int why_not = errno;
+        if (std::fclose(out) != 0 || !written)
+            return std::strerror(written ? errno : why_not);
+        return "";
+    };
     const CheckResult result =
         check_command(std::vector<std::string>(argv + 1, argv + argc), input);
     if (in && in != stdin)
@@ -44,21 +54,6 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "pendulix-check: cannot write the output: %s\n",
                      std::strerror(why_not));
         return 2;
-    }
-    // The JUnit XML, when asked for: a CI that reads it and finds none must not see a pass.
-    if (!result.junit_file.empty()) {
-        std::FILE* out = std::fopen(result.junit_file.c_str(), "wb");
-        bool junit_written = out != nullptr;
-        if (out) {
-            junit_written = std::fwrite(result.junit.data(), 1, result.junit.size(), out) ==
-                            result.junit.size();
-            junit_written = std::fclose(out) == 0 && junit_written;
-        }
-        if (!junit_written) {
-            std::fprintf(stderr, "pendulix-check: cannot write %s: %s\n", result.junit_file.c_str(),
-                         std::strerror(errno));
-            return 2;
-        }
     }
     return result.status;
 }

@@ -99,8 +99,7 @@ for (const name of names) {
             // says so: the four step findings of a file without its steps always, others as
             // the expectation names them.
             // The pace is judged only with a real duration and a pace declared.
-            const paceJudged = wanted.declaration.includes("--real-seconds") &&
-                               wanted.declaration.some((o) => o === "--pace" || o === "--profile");
+            const paceJudged = json.declaration.pace !== null && json.declaration.real_seconds !== null;
             for (const finding of findings) {
                 const notJudged = (json.steps === null && stepFindings.includes(finding.name)) ||
                                   (finding.name === "pace" && !paceJudged) ||
