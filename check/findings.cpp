@@ -287,6 +287,20 @@ Finding timer(const PendulixReport& report, const Declaration& declared, const T
     return {"timer", as_declared, text, evidence};
 }
 
+// The run's DOS seconds against the real duration given, within the pace's tolerance and
+// a tick of slack at each end of the run.
+bool pace_as_declared(double seconds, const Declaration& declared) {
+    return near(seconds, declared.pace * declared.real_seconds, declared.pace_tolerance_percent,
+                2.0 * end_slack / stock_timer_hz);
+}
+
+// Whether the pace was judged and the DOS clock kept real time.
+bool kept_real_time(const PendulixReport& report, const Declaration& declared,
+                    const TickCount& count) {
+    return declared.real_seconds > 0 && declared.pace == 1.0 &&
+           pace_as_declared(run_seconds(report, count), declared);
+}
+
 Finding rtc(const PendulixReport& report, const Declaration& declared, const TickCount& count) {
     const double seconds = run_seconds(report, count);
     const int64_t periodic = int64_t(report.rtc.count) - std::max(report.alarm.count, 0);
@@ -309,19 +323,29 @@ Finding rtc(const PendulixReport& report, const Declaration& declared, const Tic
         return {"rtc", as_declared, text, evidence};
     }
     const double rate = double(periodic) / seconds;
+    // The rate is told as an RTC setting only where it is one, within the tolerance (and
+    // a count of slack at each end); any other is told as measured.
     const int32_t nearest = nearest_rtc_rate(rate);
+    const bool a_setting =
+        near(rate, nearest, declared.tolerance_percent, 2.0 * end_slack / seconds);
     const double ppm = (rate / nearest - 1.0) * 1e6;
     evidence.push_back({"per_dos_second", number(rate)});
-    evidence.push_back({"nearest_rtc_rate", std::to_string(nearest)});
-    evidence.push_back({"ppm_against_dos_clock", format("%.0f", ppm)});
+    evidence.push_back({"nearest_rtc_rate", a_setting ? std::to_string(nearest) : "null"});
+    evidence.push_back({"ppm_against_dos_clock", a_setting ? format("%.0f", ppm) : "null"});
     std::string text = "70h at " + format("%.3f", rate) + " per DOS second over the run (" +
                        std::to_string(periodic) + " periodic interrupts in " +
                        std::to_string(count.passed) +
                        " BIOS ticks): the RTC periodic interrupt is on";
     if (declared.rtc_hz == 0)
         return {"rtc", false,
-                text + ", at " + std::to_string(nearest) + " per second if the DOS clock keeps " +
-                    "real time (" + format("%+.0f", ppm) + " ppm from it). Declared: off.",
+                text +
+                    (a_setting ? ", at " + std::to_string(nearest) +
+                                     " per second if the DOS clock keeps real time (" +
+                                     format("%+.0f", ppm) + " ppm from it)"
+                               : ", at no rate the RTC is set to (2 to 8,192 a second in "
+                                 "powers of two): periodic interrupts lost, or the RTC and "
+                                 "the DOS clock not keeping the same time") +
+                    ". Declared: off.",
                 evidence};
     const double declared_rate = declared.rtc_hz / dos_pace;
     if (near(double(periodic), expected, declared.tolerance_percent, 2.0 * end_slack))
@@ -330,6 +354,35 @@ Finding rtc(const PendulixReport& report, const Declaration& declared, const Tic
                     format("%+.0f", (rate / declared_rate - 1.0) * 1e6) +
                     " ppm against the DOS clock.",
                 evidence};
+    // With the stock timer declared and the counts showing it (every 08h a BIOS tick, the
+    // clock not set), fewer 70h than the declared rate gives are interrupts lost. A timer
+    // sped up with every interrupt passed to the BIOS gives the same counts; only the DOS
+    // clock against real time tells them apart, so it is named unless the pace was judged
+    // and kept.
+    const bool stock_timer = declared.bios_every == 1 &&
+                             std::fabs(declared.timer_hz / stock_timer_hz - 1.0) < 1e-9 &&
+                             count.set == 0 && !count.unclear && count.passed > 0 &&
+                             std::llabs(int64_t(report.timer.count) - count.passed) <= end_slack;
+    if (stock_timer && rate < declared_rate) {
+        const int64_t lost = std::llround(expected) - periodic;
+        evidence.push_back({"lost_periodic", std::to_string(lost)});
+        evidence.push_back({"lost_per_dos_second", number(double(lost) / seconds)});
+        text += ", below the declared " + number(declared.rtc_hz) +
+                " per second with the timer's counts stock: interrupts lost, " +
+                std::to_string(lost) + " in all (" + format("%.1f", double(lost) / seconds) +
+                " per DOS second), as when the RTC's flag is not read before its next period "
+                "or an emulator drops periods";
+        if (a_setting)
+            text += "; or the RTC set to " + std::to_string(nearest) + " per second, which " +
+                    "the rate also is";
+        if (!kept_real_time(report, declared, count))
+            text += ". Or the timer sped up with every interrupt passed to the BIOS, the DOS "
+                    "clock running " +
+                    format("%.3g", declared_rate / rate) +
+                    " times as fast as declared: the counts alone cannot tell it from a stock "
+                    "timer (--real-seconds with --pace 1 can)";
+        return {"rtc", false, text + ".", evidence};
+    }
     const double pace = declared_rate / rate;
     text += ". Declared: " + number(declared.rtc_hz) + " per second, " +
             format("%.3f", declared_rate) + " per DOS second on the declared timer: against it " +
@@ -337,8 +390,9 @@ Finding rtc(const PendulixReport& report, const Declaration& declared, const Tic
             "The counts alone cannot tell why: the DOS clock runs " +
             (pace > 1 ? "fast (a timer sped up with every interrupt passed to the BIOS)"
                       : "slow (fewer timer interrupts reach the BIOS than declared)") +
-            ", the RTC runs at another rate than declared, or the RTC and the timer do not "
-            "keep the same time (an emulator's clocks).";
+            ", the RTC runs at another rate than declared" +
+            (pace > 1 ? ", interrupts are lost" : "") +
+            ", or the RTC and the timer do not keep the same time (an emulator's clocks).";
     return {"rtc", false, text, evidence};
 }
 
@@ -391,10 +445,7 @@ Finding pace(const PendulixReport& report, const Declaration& declared, const Ti
         return {"pace", true,
                 "Not judged: no pace declared (--pace 1 for real time). " + text + ".", evidence,
                 false};
-    // The run's ends: a tick of slack at each, as for the counts.
-    const double slack = 2.0 * end_slack / stock_timer_hz;
-    if (near(seconds, declared.pace * declared.real_seconds, declared.pace_tolerance_percent,
-             slack))
+    if (pace_as_declared(seconds, declared))
         return {"pace", true, text + ", as declared (" + number(declared.pace) + ").", evidence};
     return {"pace", false,
             text + ". Declared: " + number(declared.pace) +

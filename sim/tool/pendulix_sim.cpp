@@ -35,6 +35,9 @@ const char usage_text[] =
     "                            65536, and at least one BIOS tick a second (default 1)\n"
     "  --rtc-hz F                real-time clock periodic interrupts (70h) a second:\n"
     "                            0 (off, the default) to 8192\n"
+    "  --rtc-lose N              every Nth periodic interrupt of the real-time clock\n"
+    "                            is lost, as when its flag is not read in time: 2 to\n"
+    "                            65536, or 0 for none (the default)\n"
     "  --alarm HH:MM:SS          the real-time clock's alarm (4Ah) goes off once then\n"
     "  --dos-clock ticks|exact   the DOS time from the BIOS ticks (default) or exact\n"
     "  --read-us F               simulated microseconds per Get Time: 1 to 1000000, or\n"
@@ -52,6 +55,8 @@ constexpr EventRate slowest_timer = {1193182, 65536};
 // The real-time clock's fastest periodic rate.
 constexpr EventRate fastest_rtc = {8192, 1};
 constexpr int64_t most_timer_interrupts_per_tick = 65536;
+// The rarest loss --rtc-lose takes: one periodic interrupt in 65536, the bound of --bios-every.
+constexpr int64_t rarest_rtc_loss = 65536;
 // Microseconds per Get Time.
 constexpr int64_t shortest_read_us = 1;
 constexpr int64_t longest_read_us = 1000000;
@@ -86,6 +91,7 @@ const ValuedOption valued_options[] = {
     {"--timer-hz", "0, or 1193182/65536 to 1193182"},
     {"--bios-every", "1 to 65536"},
     {"--rtc-hz", "0 to 8192"},
+    {"--rtc-lose", "0, or 2 to 65536"},
     {"--alarm", "HH:MM:SS, from 00:00:00 to 23:59:59"},
     {"--dos-clock", "ticks or exact"},
     {"--read-us", "1 to 1000000000"},
@@ -225,6 +231,13 @@ bool apply_option(const std::string& option, const std::string& value,
         if (rate && compare_ratios(*rate, fastest_rtc) > 0)
             throw BadOption{option, value};
         return rate.has_value();
+    }
+    if (option == "--rtc-lose") {
+        const std::optional<int64_t> every = parse_whole(value);
+        pc.rtc_lose_every = static_cast<uint32_t>(every.value_or(0));
+        if (every && (*every == 1 || *every < 0 || *every > rarest_rtc_loss))
+            throw BadOption{option, value};
+        return every.has_value();
     }
     if (option == "--bios-every") {
         const std::optional<int64_t> every = parse_whole(value);

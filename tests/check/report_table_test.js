@@ -3,8 +3,8 @@
 // so that one finding or one reading fault turns. Each expectation names, for each
 // declaration, the exit status, the findings that are not as declared, a part of the
 // JSON that must stand in pendulix-check's and, where the words matter, what a finding's
-// text opens with (text_starts) or holds (text_holds); a file made by pendulix-sim must be what
-// pendulix-sim makes today with the options it names. Every reader of reports is held
+// text opens with (text_starts), holds (text_holds) or must not hold (text_lacks); a file
+// made by pendulix-sim must be what pendulix-sim makes today with the options it names. Every reader of reports is held
 // to this one table: pendulix-check, and the browser page's reading
 // (web/pendulix-findings.js), which must give the tool's JSON for every file and
 // declaration, field for field.
@@ -116,6 +116,10 @@ for (const name of names) {
             for (const [name, words] of Object.entries(wanted.text_holds || {})) {
                 const finding = json.findings[name];
                 assert.ok(finding.text.includes(words), `${name}: ${finding.text}`);
+            }
+            for (const [name, words] of Object.entries(wanted.text_lacks || {})) {
+                const finding = json.findings[name];
+                assert.ok(!finding.text.includes(words), `${name}: ${finding.text}`);
             }
             // Standard error names each finding that is not as declared, or the line that
             // could not be read.
