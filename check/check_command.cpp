@@ -8,12 +8,12 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <cstdlib>
 
 namespace {
 
-const char usage[] =
+// The usage, the profiles' lines standing between its two parts.
+const char usage_head[] =
     "usage: pendulix-check [options] FILE...\n"
     "Reads a Pendulix report (PENDULIX 10 > RUN.TXT, display on or blanked, or the text\n"
     "screen it left; FILE - is standard input), names what it shows about the PC and\n"
@@ -28,8 +28,8 @@ const char usage[] =
     "                   harness timed it (one FILE only)\n"
     "  --pace F         DOS seconds a real second, 1 for real time (default: not judged)\n"
     "  --pace-tolerance P  how far the pace may lie from it, in per cent (default 10)\n"
-    "  --profile NAME   the declaration of a PC by name; options after it change it:\n"
-    "%s"
+    "  --profile NAME   the declaration of a PC by name; options after it change it:\n";
+const char usage_tail[] =
     "  --json           every figure and finding as JSON (check/report_json.md); several\n"
     "                   files give one object holding each\n"
     "  --junit OUT      also write JUnit XML to OUT: a test case per finding per file\n"
@@ -289,10 +289,7 @@ CheckResult check_command(const std::vector<std::string>& arguments, const Check
     CheckResult result{0, "", "", "", ""};
     const CommandLine line = read_command_line(arguments);
     if (line.help) {
-        const std::string profiles = profile_lines();
-        std::vector<char> text(sizeof usage + profiles.size());
-        std::snprintf(text.data(), text.size(), usage, profiles.c_str());
-        result.out = text.data();
+        result.out = usage_head + profile_lines() + usage_tail;
         return result;
     }
     if (!line.wrong.empty()) {
