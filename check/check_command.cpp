@@ -286,7 +286,7 @@ FileCheck check_file(const std::string& file, const CommandLine& line, const Che
 } // namespace
 
 CheckResult check_command(const std::vector<std::string>& arguments, const CheckInput& input) {
-    CheckResult result{0, "", "", "", ""};
+    CheckResult result{0, "", ""};
     const CommandLine line = read_command_line(arguments);
     if (line.help) {
         result.out = usage_head + profile_lines() + usage_tail;

@@ -22,7 +22,7 @@ struct CheckInput {
     std::function<long(char* into, size_t size, std::string& why)> read;
     // Where --junit's XML goes: writes `text` to the file named and gives "" or why it
     // could not. When unset, the XML is left in CheckResult for the caller.
-    std::function<std::string(const std::string& file, const std::string& text)> write;
+    std::function<std::string(const std::string& file, const std::string& text)> write = {};
 };
 
 struct CheckResult {
@@ -31,8 +31,8 @@ struct CheckResult {
     std::string err;
     // With --junit and no `write` in CheckInput: the file the JUnit XML is for, and the
     // XML; "" for none.
-    std::string junit_file;
-    std::string junit;
+    std::string junit_file = {};
+    std::string junit = {};
 };
 
 CheckResult check_command(const std::vector<std::string>& arguments, const CheckInput& input);

@@ -10,6 +10,12 @@
 #include <string>
 #include <vector>
 
+// How far the pace may lie from the declared one unless said: a harness's own delays in
+// timing the run (starting the program, seeing it end, a busy host's stalls) stay within
+// it for a run of 10 seconds or more, while an emulator that cannot keep up falls far
+// outside (a third of real time, say).
+constexpr double default_pace_tolerance_percent = 10.0;
+
 // What the PC is declared to be.
 struct Declaration {
     double timer_hz;          // 08h interrupts a (real) second
@@ -19,23 +25,18 @@ struct Declaration {
     double tolerance_percent; // how far a rate may lie from the declared one
     // DOS seconds a real second over the run, 0 for none declared, and how far the
     // measured pace may lie from it.
-    double pace;
-    double pace_tolerance_percent;
+    double pace = 0;
+    double pace_tolerance_percent = default_pace_tolerance_percent;
     // The run's real duration as the harness measured it (the program's start to its
     // end), negative when none was given.
-    double real_seconds;
-    std::string profile; // the profile the declaration started from (--profile), or ""
+    double real_seconds = -1;
+    std::string profile = {}; // the profile the declaration started from (--profile), or ""
 };
 
 // The stock PC: the 8254 at 1193182 / 65536 interrupts a second, each passed on to the
 // BIOS, the periodic interrupt off, no alarm; no pace declared, and no real duration.
 constexpr double stock_timer_hz = 1193182.0 / 65536.0;
 Declaration stock_declaration();
-// How far the pace may lie from the declared one unless said: a harness's own delays in
-// timing the run (starting the program, seeing it end, a busy host's stalls) stay within
-// it for a run of 10 seconds or more, while an emulator that cannot keep up falls far
-// outside (a third of real time, say).
-constexpr double default_pace_tolerance_percent = 10.0;
 
 // The steps of the DOS clock, when every one is in the file.
 struct StepFigures {
