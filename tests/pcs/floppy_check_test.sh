@@ -179,6 +179,9 @@ refusal_case floppy_back_before_out "$back_first" --floppy-out 5:1
 refusal_case floppy_back_when_out "$back_first" --floppy-out 0:0
 refusal_case floppy_back_when_out_decimals "$back_first" --floppy-out 2.50:2.5
 refusal_case floppy_out_malformed "--floppy-out must be SECONDS:SECONDS" --floppy-out 5
+# The monitor takes one client at a time: the keys' or the progress's.
+refusal_case progress_with_keys "--progress is not for a run with --key or --floppy-out" \
+    --progress --key 1:ctrl-c
 free=$(mdir -i "$copy/pcs/floppies/freedos/FREEDOS.IMG" :: | sed -n 's/ bytes free$//p' | tr -d ' ')
 refusal_case free_bytes_beyond_64_bits \
     "--free-bytes 9223372036854775808 is more than the $free bytes free" \
