@@ -243,7 +243,7 @@ if [ -n "$slowest" ]; then
     done
     kill -TERM "$script_pid" 2>/dev/null
     wait "$script_pid" 2>/dev/null
-    limit_line="run: a run of 5 seconds: it is stopped if it has not ended after 7 h 30 min (three times the duration and two minutes, for an emulator slower than real time, times 200 at 1000000000 instructions a second)"
+    limit_line="run: at 1000000000 instructions a second a run may take up to 200 times as long as it lasts: it is stopped if it has not ended after 50 min"
     grep -qxF "$limit_line" "$scratch/err" ||
         fail "$speed_option $slowest on $pc: no time limit for the speed: $(head -n 3 "$scratch/err")"
 fi
