@@ -2,9 +2,9 @@
 # How the QEMU runner (pcs/qemu/run-qemu) finds and checks a boot floppy before it uses one: the
 # repository's own floppies only when they match their sha256 files, a floppy the user
 # names (PENDULIX_FREEDOS_FLOPPY, PENDULIX_MSDOS_FLOPPY, --floppy) as it is, and one line
-# naming the file and what to do for each fault; and what a run would do to the floppy
-# that cannot work (put back before it is taken out, more free bytes than it has) refused
-# in one line before QEMU starts. Each case runs a copy of the runner in a scratch
+# naming the file and what to do for each fault; and what a run cannot do (put the
+# floppy back before it is taken out, leave more free bytes than it has, report progress
+# on a monitor that the keys use) refused in one line before QEMU starts. Each case runs a copy of the runner in a scratch
 # repository that holds copies of the two floppies, damaged as the case says.
 #
 #   floppy_check_test.sh
