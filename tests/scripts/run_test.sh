@@ -243,7 +243,8 @@ if [ -n "$slowest" ]; then
     done
     kill -TERM "$script_pid" 2>/dev/null
     wait "$script_pid" 2>/dev/null
-    limit_line="run: at 1000000000 instructions a second a run may take up to 200 times as long as it lasts: it is stopped if it has not ended after 50 min"
+    # (5 + 10) * 1000000000 / 4000000 s
+    limit_line="run: 1000000000 instructions a second is faster than an emulator may run here, so a run takes longer than it lasts: it is stopped if it has not ended after 1 h 2 min"
     grep -qxF "$limit_line" "$scratch/err" ||
         fail "$speed_option $slowest on $pc: no time limit for the speed: $(head -n 3 "$scratch/err")"
 fi
