@@ -29,6 +29,7 @@ before(async () => {
     fs.writeFileSync(path.join(root, "emulators", "wdosbox.wasm"), "\0asm");
     fs.writeFileSync(path.join(root, "emulators", "wdosbox.js"), "// script");
     fs.writeFileSync(path.join(root, "PENDULIX.COM"), "MZ");
+    fs.writeFileSync(path.join(root, "empty.txt"), "");
     fs.writeFileSync(path.join(folder, "secret.txt"), "outside the page");
     fs.symlinkSync(path.join(folder, "secret.txt"), path.join(root, "link.txt"));
     // A sibling whose name begins with the page folder's: outside it all the same.
@@ -166,7 +167,8 @@ test("serves each file with the type its extension says", async () => {
         {path : "/index.html?autostart=1&tail=5", type : "text/html; charset=utf-8"},
         {path : "/emulators/wdosbox.wasm", type : "application/wasm", body : "\0asm"},
         {path : "/emulators/wdosbox.js", type : "text/javascript; charset=utf-8"},
-        {path : "/PENDULIX.COM", type : "application/octet-stream", body : "MZ"}
+        {path : "/PENDULIX.COM", type : "application/octet-stream", body : "MZ"},
+        {path : "/empty.txt", type : "text/plain; charset=us-ascii", body : ""}
     ];
     for (const c of cases) {
         const answer = await request("GET", c.path);
