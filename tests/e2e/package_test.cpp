@@ -205,6 +205,42 @@ TEST(Package, HoldsTheProgramGuideLicenceDescriptionAndSources) {
     EXPECT_EQ(read_whole_file(folder.path / "DOC/PENDULIX/LICENSE.TXT"), licence_crlf);
 }
 
+// The guide as TYPE shows it at an 80-column DOS prompt: CR LF line ends, printable ASCII,
+// and no line over 79 characters (a line of 80 fills the row, and its line end then
+// leaves an empty row below it). The tools that run on Linux are named only in the one
+// section about them, so that the rest reads as what to do at the DOS prompt.
+TEST(Package, GuideReadsAtAnEightyColumnDosPrompt) {
+    const std::string guide = read_whole_file(PENDULIX_GUIDE_PATH);
+    ASSERT_FALSE(guide.empty());
+    const char linux_heading[] = "ON LINUX: THE TOOLS OF THE SOURCES";
+    const char* const linux_words[] = {"pendulix-sim", "pendulix-check", "scripts/", "run-qemu",
+                                       "pcs/"};
+    static const std::regex heading("[A-Z][A-Z0-9 :,']+");
+    bool in_linux_section = false;
+    bool linux_section_found = false;
+    size_t start = 0;
+    for (int number = 1; start < guide.size(); ++number) {
+        const size_t end = guide.find("\r\n", start);
+        ASSERT_NE(end, std::string::npos) << "line " << number << " has no CR LF";
+        const std::string line = guide.substr(start, end - start);
+        start = end + 2;
+        EXPECT_LE(line.size(), 79u) << "line " << number << ": " << line;
+        for (const char character : line)
+            EXPECT_TRUE(character >= 0x20 && character <= 0x7E) << "line " << number;
+        if (std::regex_match(line, heading)) {
+            in_linux_section = line == linux_heading;
+            linux_section_found |= in_linux_section;
+        }
+        if (in_linux_section)
+            continue;
+        for (const char* word : linux_words)
+            EXPECT_EQ(line.find(word), std::string::npos)
+                << "line " << number << " names " << word << " outside " << linux_heading << ": "
+                << line;
+    }
+    EXPECT_TRUE(linux_section_found) << linux_heading;
+}
+
 // What FreeDOS's installers require of a package: every path 8.3 in upper case, only
 // subfolders of the DOS directory (nothing at the root, no absolute or parent paths, no
 // drive letters), and the description APPINFO\<package>.LSM.
