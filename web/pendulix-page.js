@@ -1,8 +1,8 @@
 // The page: runs PENDULIX.COM in the WebAssembly DOSBox or DOSBox-X of the npm package
 // "emulators" (in a worker), shows the emulated screen on a canvas while it runs, and
 // once it has ended the final screen (or, keeping every step, the program's output), the
-// counts, the findings pendulix-check gives (web/pendulix-findings.js), the steps and
-// links to save the report and its JSON.
+// counts, what pendulix-check says of it (its own code, compiled to WebAssembly:
+// web/pendulix-reader.js), the steps and links to save the report and its JSON.
 //
 // For links and tests: index.html?tail=...&pc=dosbox|dosbox-x&cycles=N&steps=1&autostart=1
 // fills the form and, with autostart=1, starts the run at once; settings a run would
@@ -15,7 +15,15 @@
 (function() {
 
 const report = window.pendulixReport;
-const findings = window.pendulixFindings;
+
+// pendulix-check's WebAssembly module, fetched from this page's server as the page loads;
+// the findings of a run wait for it.
+const READER_FILES = "pendulix-check.js, pendulix-check.wasm";
+const readerLoading = typeof window.PendulixCheckModule === "function"
+                          ? window.pendulixReader.loadReader(window.PendulixCheckModule, {
+                                printErr : (text) => console.warn(`pendulix-check: ${text}`)
+                            })
+                          : Promise.reject(new Error("pendulix-check.js did not load"));
 
 // How long the emulator may take to download and start; a run that has started is
 // watched for progress instead, since its length is the program's (see the watchdog).
@@ -147,8 +155,8 @@ function drawFrame(current, rgb, rgba) {
 }
 
 const RESULT_PARTS = [
-    "screen-text", "counts-body", "verdict", "findings-body", "meaning", "steps-source",
-    "histogram-body", "steps-figures"
+    "screen-text", "counts-body", "verdict", "check-run", "check-output", "findings-body",
+    "meaning", "steps-source", "histogram-body", "steps-figures"
 ];
 const SAVE_LINKS = [ "save-report", "save-json" ];
 
@@ -201,10 +209,7 @@ function showSteps(json) {
                 steps.longest_step.at_step}). ` +
             `Most equal steps in a row: ${steps.longest_run.length} of ${
                 steps.longest_run.step} s. ` +
-            (steps.runs_apart === null
-                 ? "Fewer than two runs of equal steps."
-                 : `Runs of equal steps ${steps.runs_apart.least} to ${steps.runs_apart.most} ` +
-                       "steps apart.");
+            report.runsApartText(steps.runs_apart);
     } else if (json.last_live_line) {
         const line = json.last_live_line;
         element("steps-figures").textContent =
@@ -212,15 +217,48 @@ function showSteps(json) {
     }
 }
 
+// What the page shows for a finding's `as_declared`: a finding that could not be judged
+// (null: what it needs is not in the report) is shown as such, never as passed.
+const JUDGED = new Map([ [ true, "as on a stock PC" ], [ false, "NOT" ], [ null, "not judged" ] ]);
+
 // The result of a run: `shown` the text to show (the final screen, or the program's output
-// in RUN.TXT), `saved` the bytes of REPORT.TXT, which the findings are read from as
-// pendulix-check would read that file.
-function showResult(shown, saved, settings) {
+// in RUN.TXT), `saved` the bytes of REPORT.TXT, which pendulix-check reads as it would read
+// that file: its table and standard error as it prints them, its JSON (REPORT.JSON) as the
+// figures and findings shown. Waits for the module when it is still loading.
+async function showResult(shown, saved, settings) {
     element("screen-heading").textContent =
         settings.steps ? `The program's output (${report.RUN_FILE})` : "The final screen";
     element("screen-text").textContent = shown;
     element("screen-text").classList.toggle("output", settings.steps);
-    const json = findings.checkReport("REPORT.TXT", findings.bytesAsText(saved));
+    element("run-summary").textContent =
+        `${report.commandLine(settings.tail)}${settings.steps ? ` > ${report.RUN_FILE}` : ""} on ` +
+        `${pcName(settings)} at ${settings.cycles} cycles`;
+    element("save-report").href = URL.createObjectURL(new Blob([ saved ], {type : "text/plain"}));
+    element("result").hidden = false;
+    element("counts").hidden = true;
+    element("findings").hidden = true;
+    element("histogram").hidden = true;
+    let reader, table, jsonRun;
+    try {
+        reader = await readerLoading;
+    } catch (error) {
+        element("verdict").textContent = `The findings cannot be shown: pendulix-check ` +
+                                         `(${READER_FILES}) could not be loaded.`;
+        return;
+    }
+    try {
+        jsonRun = reader.check([ "--json", report.SAVED_FILE ], saved);
+        table = reader.check([ report.SAVED_FILE ], saved);
+    } catch (error) {
+        element("verdict").textContent =
+            `The findings cannot be shown: pendulix-check failed in the page: ${error.message}`;
+        return;
+    }
+    const text = (bytes) => new TextDecoder().decode(bytes);
+    const json = JSON.parse(text(jsonRun.stdout));
+    element("check-run").textContent =
+        `pendulix-check ${report.SAVED_FILE} exits ${table.status} and prints:`;
+    element("check-output").textContent = text(table.stdout) + text(table.stderr);
     element("counts").hidden = !json.counts;
     if (json.counts)
         for (const {key, label} of report.COUNT_LABELS)
@@ -229,22 +267,17 @@ function showResult(shown, saved, settings) {
     element("verdict").textContent = report.verdictLine(json);
     element("findings").hidden = !json.findings;
     for (const finding of json.findings || [])
-        addRow(element("findings-body"), [
-            finding.name, finding.as_declared ? "as on a stock PC" : "NOT", finding.text
-        ]).classList.toggle("not-as-declared", !finding.as_declared);
+        addRow(element("findings-body"),
+               [ finding.name, JUDGED.get(finding.as_declared), finding.text ])
+            .classList.toggle("not-as-declared", finding.as_declared === false);
     const error = json.exit_status === 2 ? report.runTimeError(shown) : null;
     const note = error !== null ? report.explainError(error)
                                 : [ report.alarmNote(json, report.findPc(settings.pc)) ];
     for (const line of note.filter((line) => line !== null))
         addParagraph(element("meaning"), line);
     showSteps(json);
-    element("run-summary").textContent =
-        `${report.commandLine(settings.tail)}${settings.steps ? ` > ${report.RUN_FILE}` : ""} on ` +
-        `${pcName(settings)} at ${settings.cycles} cycles`;
-    element("save-report").href = URL.createObjectURL(new Blob([ saved ], {type : "text/plain"}));
-    element("save-json").href = URL.createObjectURL(
-        new Blob([ JSON.stringify(json, null, 2) + "\n" ], {type : "application/json"}));
-    element("result").hidden = false;
+    element("save-json").href =
+        URL.createObjectURL(new Blob([ jsonRun.stdout ], {type : "application/json"}));
 }
 
 // Ends the run `current` as failed (once), with the emulator ended too.
@@ -353,12 +386,13 @@ async function finish(current) {
     endEmulator(current);
     element("live").hidden = true;
     if (steps)
-        showResult(report.dosFileText(bytes), bytes, current.settings);
+        await showResult(report.dosFileText(bytes), bytes, current.settings);
     else
-        showResult(rows.join("\n"),
-                   new TextEncoder().encode(rows.map((row) => row + "\r\n").join("")),
-                   current.settings);
-    setState("done", "");
+        await showResult(rows.join("\n"),
+                         new TextEncoder().encode(rows.map((row) => row + "\r\n").join("")),
+                         current.settings);
+    if (run === current)
+        setState("done", "");
 }
 
 async function startEmulator(current) {
@@ -498,6 +532,11 @@ function start() {
     takeKeys();
     window.addEventListener("error", onWindowError);
     setState("ready", "");
+    readerLoading.catch((error) => {
+        element("reader-status").textContent =
+            `pendulix-check could not be loaded (${READER_FILES}): ${error.message || error}; ` +
+            "a run's findings cannot be shown.";
+    });
     const fromAddress =
         [ query.get("tail"), query.get("pc"), query.get("cycles"), query.get("steps") ];
     if (query.get("autostart") === "1") {

@@ -1,7 +1,7 @@
 // What the page knows about a run without the emulator: the checks of the settings
 // before a run, the batch that runs the program, the screen file that SCRNDUMP.COM
-// leaves, and what the page says beside the findings (web/pendulix-findings.js reads the
-// report itself). Plain functions, loaded by the page
+// leaves, and what the page says beside the findings (pendulix-check itself reads the
+// report: web/pendulix-reader.js). Plain functions, loaded by the page
 // (index.html) and by the browser tests under Node.
 "use strict";
 
@@ -82,6 +82,8 @@ const END_LINE = "PENDULIX-PAGE-RUN-ENDED";
 const SCREEN_FILE = "SCREEN.TXT";
 // The program's output when every step is kept.
 const RUN_FILE = "RUN.TXT";
+// The name the page saves the report under and gives pendulix-check for it.
+const SAVED_FILE = "REPORT.TXT";
 
 // The configuration of the emulated PC: the settings the end-to-end runner gives both
 // emulators (pcs/dosbox-x/run-dos.js, baseConf: fixed cycles, the normal core, no
@@ -238,15 +240,29 @@ function stepsSource(json) {
     }
 }
 
-// The verdict of the findings as pendulix-check gives it for a stock PC.
+// The verdict pendulix-check gives for a stock PC (its exit status), in a sentence: the
+// findings it judged not as declared are named; those it could not judge (as_declared
+// null) are no part of it.
 function verdictLine(json) {
     if (json.exit_status === 2)
         return `The report could not be read (${json.failure.kind.replace(/_/g, " ")}, line ` +
                `${json.failure.line}): expected ${json.failure.expected}; found ` +
                `${json.failure.found}. pendulix-check exits 2.`;
-    const not = json.findings.filter((finding) => !finding.as_declared).map((f) => f.name);
-    return not.length === 0 ? "Every finding is as on a stock PC: pendulix-check exits 0."
-                            : `Not as on a stock PC: ${not.join(", ")}. pendulix-check exits 1.`;
+    const not = json.findings.filter((finding) => finding.as_declared === false).map((f) => f.name);
+    return json.exit_status === 0
+               ? "Every finding it could judge is as on a stock PC: pendulix-check exits 0."
+               : `Not as on a stock PC: ${not.join(", ")}. pendulix-check exits ${
+                     json.exit_status}.`;
+}
+
+// How far apart the runs of equal steps lie (the JSON's steps.runs_apart), least to most,
+// in a sentence; once when they are all the same distance apart.
+function runsApartText(runsApart) {
+    if (runsApart === null)
+        return "Fewer than two runs of equal steps.";
+    if (runsApart.least === runsApart.most)
+        return `Runs of equal steps ${runsApart.least} steps apart.`;
+    return `Runs of equal steps ${runsApart.least} to ${runsApart.most} steps apart.`;
 }
 
 exports.MAX_TAIL_LENGTH = MAX_TAIL_LENGTH;
@@ -264,6 +280,8 @@ exports.consoleShowsEnd = consoleShowsEnd;
 exports.consoleAwaitsKey = consoleAwaitsKey;
 exports.readScreenDump = readScreenDump;
 exports.RUN_FILE = RUN_FILE;
+exports.SAVED_FILE = SAVED_FILE;
+exports.runsApartText = runsApartText;
 exports.COUNT_LABELS = COUNT_LABELS;
 exports.dosFileText = dosFileText;
 exports.runTimeError = runTimeError;
