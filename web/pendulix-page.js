@@ -217,10 +217,6 @@ function showSteps(json) {
     }
 }
 
-// What the page shows for a finding's `as_declared`: a finding that could not be judged
-// (null: what it needs is not in the report) is shown as such, never as passed.
-const JUDGED = new Map([ [ true, "as on a stock PC" ], [ false, "NOT" ], [ null, "not judged" ] ]);
-
 // The result of a run: `shown` the text to show (the final screen, or the program's output
 // in RUN.TXT), `saved` the bytes of REPORT.TXT, which pendulix-check reads as it would read
 // that file: its table and standard error as it prints them, its JSON (REPORT.JSON) as the
@@ -268,7 +264,7 @@ async function showResult(shown, saved, settings) {
     element("findings").hidden = !json.findings;
     for (const finding of json.findings || [])
         addRow(element("findings-body"),
-               [ finding.name, JUDGED.get(finding.as_declared), finding.text ])
+               [ finding.name, report.findingVerdict(finding.as_declared), finding.text ])
             .classList.toggle("not-as-declared", finding.as_declared === false);
     const error = json.exit_status === 2 ? report.runTimeError(shown) : null;
     const note = error !== null ? report.explainError(error)

@@ -45,4 +45,6 @@ async function loadReader(factory, options) {
 }
 
 exports.loadReader = loadReader;
-})(typeof module === "object" && module.exports ? module.exports : (window.pendulixReader = {}));
+// In the page a window's property (emscripten's loader, loaded before, leaves a global
+// `module` there), under Node.js the module's exports.
+})(typeof window === "object" ? (window.pendulixReader = {}) : module.exports);

@@ -248,11 +248,23 @@ function verdictLine(json) {
         return `The report could not be read (${json.failure.kind.replace(/_/g, " ")}, line ` +
                `${json.failure.line}): expected ${json.failure.expected}; found ` +
                `${json.failure.found}. pendulix-check exits 2.`;
-    const not = json.findings.filter((finding) => finding.as_declared === false).map((f) => f.name);
-    return json.exit_status === 0
-               ? "Every finding it could judge is as on a stock PC: pendulix-check exits 0."
-               : `Not as on a stock PC: ${not.join(", ")}. pendulix-check exits ${
-                     json.exit_status}.`;
+    const named = (judged) =>
+        json.findings.filter((finding) => finding.as_declared === judged).map((f) => f.name);
+    const not = named(false);
+    const unjudged = named(null);
+    const verdict = json.exit_status === 0
+                        ? unjudged.length === 0 ? "Every finding is as on a stock PC"
+                                                : "Every finding it could judge is as on a stock PC"
+                        : `Not as on a stock PC: ${not.join(", ")}`;
+    return `${verdict}. ` +
+           (unjudged.length === 0 ? "" : `Not judged, not in the report: ${unjudged.join(", ")}. `) +
+           `pendulix-check exits ${json.exit_status}.`;
+}
+
+// What the page shows beside a finding for its `as_declared`: a finding that could not be
+// judged (null: what it needs is not in the report) is shown as such, never as passed.
+function findingVerdict(asDeclared) {
+    return asDeclared === true ? "as on a stock PC" : asDeclared === false ? "NOT" : "not judged";
 }
 
 // How far apart the runs of equal steps lie (the JSON's steps.runs_apart), least to most,
@@ -282,6 +294,7 @@ exports.readScreenDump = readScreenDump;
 exports.RUN_FILE = RUN_FILE;
 exports.SAVED_FILE = SAVED_FILE;
 exports.runsApartText = runsApartText;
+exports.findingVerdict = findingVerdict;
 exports.COUNT_LABELS = COUNT_LABELS;
 exports.dosFileText = dosFileText;
 exports.runTimeError = runTimeError;

@@ -211,6 +211,8 @@ async function runToEnd(page, server, parameters) {
     return page.evaluate(SCREEN_TEXT);
 }
 
+// What the page shows beside a finding, by its as_declared in the JSON.
+const VERDICT_WORDS = {true : "as on a stock PC", false : "NOT", null : "not judged"};
 const SAVED = (id) => `fetch(document.getElementById('${id}').href).then((r) => r.text())`;
 const STEPS_SOURCE = {
     every_step : /^Every step of the DOS clock, [0-9]+ of them, read from RUN\.TXT/,
@@ -219,25 +221,33 @@ const STEPS_SOURCE = {
 };
 
 // The findings the page shows, and its JSON, are what pendulix-check gives for the saved
-// REPORT.TXT; on these PCs the clock is a stock PC's, and 4Ah is 0 by the BIOS's own
-// doing; the steps are told as the page had them, a histogram when it had them all.
+// REPORT.TXT, byte for byte (its module in the page against the native tool here); on
+// these PCs the clock is a stock PC's, and 4Ah is 0 by the BIOS's own doing; the steps are
+// told as the page had them, a histogram when it had them all, and in the figures of the
+// saved JSON.
 async function expectFindings(page, options, pc, liveDisplay, what) {
     const saved = await page.evaluate(SAVED("save-report"));
-    const json = JSON.parse(await page.evaluate(SAVED("save-json")));
+    const savedJson = await page.evaluate(SAVED("save-json"));
+    const json = JSON.parse(savedJson);
     const folder = fs.mkdtempSync(path.join(os.tmpdir(), "pendulix-page-check-"));
-    let tool = null;
     try {
         fs.writeFileSync(path.join(folder, "REPORT.TXT"), saved);
-        const run =
-            spawnSync(options.check, [ "--json", "REPORT.TXT" ], {cwd : folder, encoding : "utf8"});
-        tool = JSON.parse(run.stdout);
+        const tool = (args) => spawnSync(options.check, args, {cwd : folder, encoding : "utf8"});
+        const run = tool([ "--json", "REPORT.TXT" ]);
+        check(savedJson === run.stdout, `${what}: the page's JSON\n${savedJson}\nagainst ` +
+                                            `pendulix-check's\n${run.stdout}`);
         check(json.exit_status === run.status, `${what}: pendulix-check exits ${run.status}`);
+        const table = tool([ "REPORT.TXT" ]);
+        const shown = await page.evaluate("document.getElementById('check-output').textContent");
+        check(shown === table.stdout + table.stderr,
+              `${what}: the page's pendulix-check output\n${shown}\nagainst the tool's\n${
+                  table.stdout}${table.stderr}`);
+        const told = await page.evaluate("document.getElementById('check-run').textContent");
+        check(told === `pendulix-check REPORT.TXT exits ${table.status} and prints:`,
+              `${what}: "${told}"`);
     } finally {
         fs.rmSync(folder, {recursive : true, force : true});
     }
-    check(isDeepStrictEqual(json, tool),
-          `${what}: the page's JSON\n${JSON.stringify(json)}\nagainst pendulix-check's\n` +
-              JSON.stringify(tool));
     check(json.format === "pendulix-check" && json.version === 1 &&
               json.live_display === liveDisplay,
           `${what}: JSON ${json.format} ${json.version}, live display ${json.live_display}`);
@@ -245,8 +255,7 @@ async function expectFindings(page, options, pc, liveDisplay, what) {
         .map((row) => [...row.cells].map((cell) => cell.textContent))`);
     check(JSON.stringify(table) ===
               JSON.stringify(
-                  (json.findings ||
-                   []).map((f) => [f.name, f.as_declared ? "as on a stock PC" : "NOT", f.text])),
+                  (json.findings || []).map((f) => [f.name, VERDICT_WORDS[f.as_declared], f.text])),
           `${what}: the findings shown ${JSON.stringify(table)}`);
     const text = (name) => ((json.findings || []).find((f) => f.name === name) || {}).text;
     check(/^Every change of the DOS clock was seen/.test(text("changes_seen")) &&
@@ -270,6 +279,17 @@ async function expectFindings(page, options, pc, liveDisplay, what) {
                   histogram.every(([ step ]) => step === "0.05" || step === "0.06"),
               `${what}: the histogram ${JSON.stringify(histogram)} of ${
                   json.counts.values.count} values`);
+        const steps = json.steps;
+        const apart = steps.runs_apart;
+        const figures = await page.evaluate("document.getElementById('steps-figures').textContent");
+        check(figures === `The longest step: ${steps.longest_step.step} s (step ${
+                              steps.longest_step.at_step}). Most equal steps in a row: ${
+                              steps.longest_run.length} of ${steps.longest_run.step} s. ` +
+                              (apart === null ? "Fewer than two runs of equal steps."
+                               : apart.least === apart.most
+                                   ? `Runs of equal steps ${apart.least} steps apart.`
+                                   : `Runs of equal steps ${apart.least} to ${apart.most} steps apart.`),
+              `${what}: the steps told "${figures}" against ${JSON.stringify(steps)}`);
     } else {
         check(!shown && histogram.length === 0, `${what}: no histogram without every step`);
     }
@@ -453,10 +473,10 @@ async function dosboxXBuilds(page, server, options, browser) {
         await tab.beforeEachDocument(c.setup);
         await tab.goto(pageUrl(server) + query({pc : "dosbox-x", autostart : "1"}));
         await tab.waitFor(`performance.getEntriesByType('resource')
-            .some((entry) => entry.name.endsWith('.wasm'))`,
+            .some((entry) => /wdosbox.*[.]wasm$/.test(entry.name))`,
                           RUN_LIMIT_MS, `the wasm ${c.what}`);
         const loaded = await tab.evaluate(`performance.getEntriesByType('resource')
-            .map((entry) => entry.name.replace(/.*\\//, '')).filter((name) => name.endsWith('.wasm'))`);
+            .map((entry) => entry.name.replace(/.*\\//, '')).filter((name) => /^wdosbox.*[.]wasm$/.test(name))`);
         check(loaded.length === 1 && loaded[0] === c.loads, `${c.what}: loaded ${loaded}`);
         await tab.click("#stop");
     }
@@ -477,17 +497,17 @@ async function expectNoScreen(page, what) {
           `${what}: no empty screen`);
 }
 
-// The copy of the page without the DOSBox backend's WebAssembly.
-function pageWithoutWasm(web) {
+// A copy of the page without one of its files.
+function pageWithout(web, name) {
     const copy = fs.mkdtempSync(path.join(os.tmpdir(), "pendulix-page-"));
-    fs.cpSync(web, copy, {recursive : true, filter : (source) => !source.endsWith("wdosbox.wasm")});
+    fs.cpSync(web, copy, {recursive : true, filter : (source) => path.basename(source) !== name});
     return copy;
 }
 
 // The emulator fails to load (a file missing, no WebAssembly) or crashes in its own code;
 // each ends as failed with the cause named and Run again offered.
 async function emulatorFailures(page, server, options, browser) {
-    const copy = pageWithoutWasm(options.web);
+    const copy = pageWithout(options.web, "wdosbox.wasm");
     const partial = await startServer(copy, 0);
     try {
         await page.goto(pageUrl(partial) + query({autostart : "1"}));
@@ -496,6 +516,31 @@ async function emulatorFailures(page, server, options, browser) {
     } finally {
         partial.close();
         fs.rmSync(copy, {recursive : true, force : true});
+    }
+
+    // Without pendulix-check's module the page says so in one line as it loads, and a run
+    // shows its screen with that line in place of findings, never findings of its own.
+    const noReader = pageWithout(options.web, "pendulix-check.wasm");
+    const readerless = await startServer(noReader, 0);
+    try {
+        await page.goto(pageUrl(readerless) + query({tail : "blank", autostart : "1"}));
+        await page.waitFor("document.getElementById('reader-status').textContent !== ''",
+                           RUN_LIMIT_MS, "the line about the reader");
+        const status = await page.evaluate("document.getElementById('reader-status').textContent");
+        check(/^pendulix-check could not be loaded \(pendulix-check\.js, pendulix-check\.wasm\): .*; a run's findings cannot be shown\.$/
+                  .test(status),
+              `no reader: "${status}"`);
+        await page.waitFor(`${STATE} !== 'running'`, RUN_LIMIT_MS, "the run without a reader");
+        const verdict = await page.evaluate("document.getElementById('verdict').textContent");
+        const rows = await page.evaluate("document.querySelectorAll('#findings-body tr').length");
+        check(await page.evaluate(STATE) === "done" &&
+                  verdict === "The findings cannot be shown: pendulix-check " +
+                                  "(pendulix-check.js, pendulix-check.wasm) could not be loaded." &&
+                  rows === 0 && /blanked/.test(await page.evaluate(SCREEN_TEXT)),
+              `no reader: state ${await page.evaluate(STATE)}, verdict "${verdict}", ${rows} findings`);
+    } finally {
+        readerless.close();
+        fs.rmSync(noReader, {recursive : true, force : true});
     }
 
     const noWasm = await browser.newPage();
