@@ -32,6 +32,9 @@ const START_LIMIT_MS = 90000;
 // moving, or the answer does not come, for this long, it has died in its worker.
 const WATCH_INTERVAL_MS = 2000;
 const STALL_LIMIT_MS = 20000;
+// The most of a program's output the page shows as text: an hour's output with the display
+// on is about 1.4 MB, the longest run's 38 MB, more than a page lays out at ease.
+const SHOWN_MOST = 2000000;
 // Reading the screen file back and ending the emulator.
 const FINISH_LIMIT_MS = 15000;
 
@@ -192,8 +195,8 @@ function addParagraph(parent, text) {
 
 // The histogram of the steps, a bar for each, and the figures of the steps beside it;
 // from the screen only the last live line.
-function showSteps(json) {
-    element("steps-source").textContent = report.stepsSource(json);
+function showSteps(json, stepsFile) {
+    element("steps-source").textContent = report.stepsSource(json, stepsFile);
     const steps = json.steps || null;
     element("histogram").hidden = steps === null;
     if (steps !== null) {
@@ -217,18 +220,17 @@ function showSteps(json) {
     }
 }
 
-// The result of a run: `shown` the text to show (the final screen, or the program's output
-// in RUN.TXT), `saved` the bytes of REPORT.TXT, which pendulix-check reads as it would read
-// that file: its table and standard error as it prints them, its JSON (REPORT.JSON) as the
-// figures and findings shown. Waits for the module when it is still loading.
-async function showResult(shown, saved, settings) {
-    element("screen-heading").textContent =
-        settings.steps ? `The program's output (${report.RUN_FILE})` : "The final screen";
-    element("screen-text").textContent = shown;
-    element("screen-text").classList.toggle("output", settings.steps);
-    element("run-summary").textContent =
-        `${report.commandLine(settings.tail)}${settings.steps ? ` > ${report.RUN_FILE}` : ""} on ` +
-        `${pcName(settings)} at ${settings.cycles} cycles`;
+// The result of a run or of a report opened: `shown` the text to show (the final screen,
+// or the program's output), `saved` the bytes of the report, which pendulix-check reads as
+// it would read the file `how.file`: its table and standard error as it prints them, its
+// JSON (REPORT.JSON) as the figures and findings shown. `how` also gives the heading, the
+// summary line, whether the text is the program's output, where its steps came from and
+// the PC (or null). Waits for the module when it is still loading.
+async function showResult(shown, saved, how) {
+    element("screen-heading").textContent = how.heading;
+    element("screen-text").textContent = report.shownText(shown, SHOWN_MOST);
+    element("screen-text").classList.toggle("output", how.output);
+    element("run-summary").textContent = how.summary;
     element("save-report").href = URL.createObjectURL(new Blob([ saved ], {type : "text/plain"}));
     element("result").hidden = false;
     element("counts").hidden = true;
@@ -243,8 +245,9 @@ async function showResult(shown, saved, settings) {
         return;
     }
     try {
-        jsonRun = reader.check([ "--json", report.SAVED_FILE ], saved);
-        table = reader.check([ report.SAVED_FILE ], saved);
+        // "--": a file whose name begins with "-" is still the file.
+        jsonRun = reader.check([ "--json", "--", how.file ], saved);
+        table = reader.check([ "--", how.file ], saved);
     } catch (error) {
         element("verdict").textContent =
             `The findings cannot be shown: pendulix-check failed in the page: ${error.message}`;
@@ -253,7 +256,7 @@ async function showResult(shown, saved, settings) {
     const text = (bytes) => new TextDecoder().decode(bytes);
     const json = JSON.parse(text(jsonRun.stdout));
     element("check-run").textContent =
-        `pendulix-check ${report.SAVED_FILE} exits ${table.status} and prints:`;
+        `pendulix-check ${how.file} exits ${table.status} and prints:`;
     element("check-output").textContent = text(table.stdout) + text(table.stderr);
     element("counts").hidden = !json.counts;
     if (json.counts)
@@ -268,10 +271,10 @@ async function showResult(shown, saved, settings) {
             .classList.toggle("not-as-declared", finding.as_declared === false);
     const error = json.exit_status === 2 ? report.runTimeError(shown) : null;
     const note = error !== null ? report.explainError(error)
-                                : [ report.alarmNote(json, report.findPc(settings.pc)) ];
+                                : [ report.alarmNote(json, how.pc) ];
     for (const line of note.filter((line) => line !== null))
         addParagraph(element("meaning"), line);
-    showSteps(json);
+    showSteps(json, how.stepsFile);
     element("save-json").href =
         URL.createObjectURL(new Blob([ jsonRun.stdout ], {type : "application/json"}));
 }
@@ -381,12 +384,21 @@ async function finish(current) {
     current.over = true;
     endEmulator(current);
     element("live").hidden = true;
+    const settings = current.settings;
+    const how = {
+        heading : steps ? `The program's output (${report.RUN_FILE})` : "The final screen",
+        summary : `${report.commandLine(settings.tail)}${steps ? ` > ${report.RUN_FILE}` : ""} on ` +
+                      `${pcName(settings)} at ${settings.cycles} cycles`,
+        output : steps,
+        file : report.SAVED_FILE,
+        stepsFile : report.RUN_FILE,
+        pc : report.findPc(settings.pc)
+    };
     if (steps)
-        await showResult(report.dosFileText(bytes), bytes, current.settings);
+        await showResult(report.dosFileText(bytes), bytes, how);
     else
         await showResult(rows.join("\n"),
-                         new TextEncoder().encode(rows.map((row) => row + "\r\n").join("")),
-                         current.settings);
+                         new TextEncoder().encode(rows.map((row) => row + "\r\n").join("")), how);
     if (run === current)
         setState("done", "");
 }
@@ -484,6 +496,32 @@ function stopRun() {
     setState("ready", "Stopped.");
 }
 
+// A report saved before (REPORT.TXT, RUN.TXT, a file from a real PC), opened from the
+// visitor's computer: pendulix-check reads it under its own name, as it would here.
+async function openReport(file) {
+    if (run !== null && !run.over)
+        return;
+    clearResult();
+    run = null;
+    setState("running", `Reading ${file.name}...`);
+    let bytes;
+    try {
+        bytes = new Uint8Array(await file.arrayBuffer());
+    } catch (error) {
+        setState("failed", `${file.name} could not be read: ${error.message || error}`);
+        return;
+    }
+    await showResult(report.dosFileText(bytes), bytes, {
+        heading : `The report (${file.name})`,
+        summary : `${file.name}, ${bytes.length} bytes, opened from this computer`,
+        output : true,
+        file : file.name,
+        stepsFile : file.name,
+        pc : null
+    });
+    setState("done", "");
+}
+
 function formSettings() {
     return [
         element("tail").value, element("pc").value, element("cycles").value,
@@ -519,6 +557,12 @@ function start() {
         startRun(...formSettings());
     });
     element("stop").addEventListener("click", stopRun);
+    element("open-report").addEventListener("change", (event) => {
+        const [file] = event.target.files;
+        event.target.value = "";
+        if (file)
+            openReport(file);
+    });
     element("run-again").addEventListener("click", () => {
         const last = run;
         run = null;

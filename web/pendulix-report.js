@@ -174,14 +174,32 @@ const COUNT_LABELS = [
 
 // A file DOS wrote, as text to show: code page 437, CR LF as a line end, a closing Ctrl-Z
 // dropped.
+// Piece by piece, so that a long file (tens of megabytes) is one string and not one string
+// a byte.
 function dosFileText(bytes) {
-    let text = "";
-    for (const byte of bytes)
-        text += byte === 0x0A   ? "\n"
-                : byte === 0x09 ? "\t"
-                : byte === 0x0D ? ""
-                                : CODE_PAGE_437[byte];
-    return text.replace(/\u2192+$/, "");
+    const PIECE = 65536;
+    const pieces = [];
+    for (let start = 0; start < bytes.length; start += PIECE) {
+        const end = Math.min(bytes.length, start + PIECE);
+        const characters = [];
+        for (let i = start; i < end; i++) {
+            const byte = bytes[i];
+            if (byte !== 0x0D)
+                characters.push(byte === 0x0A ? "\n" : byte === 0x09 ? "\t" : CODE_PAGE_437[byte]);
+        }
+        pieces.push(characters.join(""));
+    }
+    return pieces.join("").replace(/\u2192+$/, "");
+}
+
+// A text to show on the page: whole up to `most` characters, else its start and its end
+// with a line saying how much lies between (the whole is in the saved report).
+function shownText(text, most) {
+    if (text.length <= most)
+        return text;
+    const half = Math.floor(most / 2);
+    return `${text.slice(0, half)}\n[... ${text.length - 2 * half} more characters: the ` +
+           `whole is in the saved report ...]\n${text.slice(text.length - half)}`;
 }
 
 const RUN_TIME_ERROR_PATTERN = /^(.*) in module PENDULIX at address [0-9A-F]{4}:[0-9A-F]{4}/;
@@ -224,12 +242,13 @@ function alarmNote(json, pc) {
 }
 
 // Where the page took the steps from, in one sentence: every step from the program's
-// output in RUN.TXT, or only the last live line of the screen, or none (blanked).
-function stepsSource(json) {
+// output in `file` (RUN.TXT of a run), or only the last live line of the screen, or none
+// (blanked).
+function stepsSource(json, file = RUN_FILE) {
     switch (json.live_display) {
     case "every_step":
         return `Every step of the DOS clock, ${json.steps.count} of them, read from ` +
-               `${RUN_FILE}: the program's output went into it, the live display with it.`;
+               `${file}: the program's output went into it, the live display with it.`;
     case "last_line":
         return "Only the last live line, read from the final screen, which keeps no earlier " +
                "step: tick \u201ckeep every step\u201d to have them all.";
@@ -297,6 +316,7 @@ exports.runsApartText = runsApartText;
 exports.findingVerdict = findingVerdict;
 exports.COUNT_LABELS = COUNT_LABELS;
 exports.dosFileText = dosFileText;
+exports.shownText = shownText;
 exports.runTimeError = runTimeError;
 exports.explainError = explainError;
 exports.alarmNote = alarmNote;

@@ -220,43 +220,68 @@ const STEPS_SOURCE = {
     blanked : /^No steps: the live display was blanked\.$/
 };
 
+// What the page shows of pendulix-check for the file NAME in FOLDER is the native tool's,
+// byte for byte (its module in the page against the tool here): the saved JSON, the
+// table and standard error, the exit status, and the findings in the page's words. Gives
+// the JSON.
+async function expectToolBytes(page, options, folder, name, what) {
+    const tool = (args) => spawnSync(options.check, args, {cwd : folder, encoding : "utf8"});
+    const savedJson = await page.evaluate(SAVED("save-json"));
+    const run = tool([ "--json", "--", name ]);
+    check(savedJson === run.stdout,
+          `${what}: the page's JSON\n${savedJson}\nagainst pendulix-check's\n${run.stdout}`);
+    const json = JSON.parse(savedJson);
+    check(json.exit_status === run.status, `${what}: pendulix-check exits ${run.status}`);
+    const table = tool([ "--", name ]);
+    const shown = await page.evaluate("document.getElementById('check-output').textContent");
+    check(shown === table.stdout + table.stderr,
+          `${what}: the page's pendulix-check output\n${shown}\nagainst the tool's\n${
+              table.stdout}${table.stderr}`);
+    const told = await page.evaluate("document.getElementById('check-run').textContent");
+    check(told === `pendulix-check ${name} exits ${table.status} and prints:`,
+          `${what}: "${told}"`);
+    const rows = await page.evaluate(`[...document.querySelectorAll('#findings-body tr')]
+        .map((row) => [...row.cells].map((cell) => cell.textContent))`);
+    check(JSON.stringify(rows) ===
+              JSON.stringify(
+                  (json.findings || []).map((f) => [f.name, VERDICT_WORDS[f.as_declared], f.text])),
+          `${what}: the findings shown ${JSON.stringify(rows)}`);
+    return json;
+}
+
+// The figures of the steps the page tells, against the JSON it saved: the longest step,
+// the longest run, and the runs of equal steps least to most apart (once when equal).
+async function expectStepsFigures(page, json, what) {
+    const steps = json.steps;
+    const apart = steps.runs_apart;
+    const figures = await page.evaluate("document.getElementById('steps-figures').textContent");
+    check(figures === `The longest step: ${steps.longest_step.step} s (step ${
+                          steps.longest_step.at_step}). Most equal steps in a row: ${
+                          steps.longest_run.length} of ${steps.longest_run.step} s. ` +
+                          (apart === null ? "Fewer than two runs of equal steps."
+                           : apart.least === apart.most
+                               ? `Runs of equal steps ${apart.least} steps apart.`
+                               : `Runs of equal steps ${apart.least} to ${apart.most} steps apart.`),
+          `${what}: the steps told "${figures}" against ${JSON.stringify(steps)}`);
+}
+
 // The findings the page shows, and its JSON, are what pendulix-check gives for the saved
-// REPORT.TXT, byte for byte (its module in the page against the native tool here); on
-// these PCs the clock is a stock PC's, and 4Ah is 0 by the BIOS's own doing; the steps are
-// told as the page had them, a histogram when it had them all, and in the figures of the
-// saved JSON.
+// REPORT.TXT; on these PCs the clock is a stock PC's, and 4Ah is 0 by the BIOS's own
+// doing; the steps are told as the page had them, a histogram when it had them all, and in
+// the figures of the saved JSON.
 async function expectFindings(page, options, pc, liveDisplay, what) {
     const saved = await page.evaluate(SAVED("save-report"));
-    const savedJson = await page.evaluate(SAVED("save-json"));
-    const json = JSON.parse(savedJson);
     const folder = fs.mkdtempSync(path.join(os.tmpdir(), "pendulix-page-check-"));
+    let json;
     try {
         fs.writeFileSync(path.join(folder, "REPORT.TXT"), saved);
-        const tool = (args) => spawnSync(options.check, args, {cwd : folder, encoding : "utf8"});
-        const run = tool([ "--json", "REPORT.TXT" ]);
-        check(savedJson === run.stdout, `${what}: the page's JSON\n${savedJson}\nagainst ` +
-                                            `pendulix-check's\n${run.stdout}`);
-        check(json.exit_status === run.status, `${what}: pendulix-check exits ${run.status}`);
-        const table = tool([ "REPORT.TXT" ]);
-        const shown = await page.evaluate("document.getElementById('check-output').textContent");
-        check(shown === table.stdout + table.stderr,
-              `${what}: the page's pendulix-check output\n${shown}\nagainst the tool's\n${
-                  table.stdout}${table.stderr}`);
-        const told = await page.evaluate("document.getElementById('check-run').textContent");
-        check(told === `pendulix-check REPORT.TXT exits ${table.status} and prints:`,
-              `${what}: "${told}"`);
+        json = await expectToolBytes(page, options, folder, "REPORT.TXT", what);
     } finally {
         fs.rmSync(folder, {recursive : true, force : true});
     }
     check(json.format === "pendulix-check" && json.version === 1 &&
               json.live_display === liveDisplay,
           `${what}: JSON ${json.format} ${json.version}, live display ${json.live_display}`);
-    const table = await page.evaluate(`[...document.querySelectorAll('#findings-body tr')]
-        .map((row) => [...row.cells].map((cell) => cell.textContent))`);
-    check(JSON.stringify(table) ===
-              JSON.stringify(
-                  (json.findings || []).map((f) => [f.name, VERDICT_WORDS[f.as_declared], f.text])),
-          `${what}: the findings shown ${JSON.stringify(table)}`);
     const text = (name) => ((json.findings || []).find((f) => f.name === name) || {}).text;
     check(/^Every change of the DOS clock was seen/.test(text("changes_seen")) &&
               /^Stock timer: 08h = DOS ticks = 1Ch/.test(text("timer")) &&
@@ -279,17 +304,7 @@ async function expectFindings(page, options, pc, liveDisplay, what) {
                   histogram.every(([ step ]) => step === "0.05" || step === "0.06"),
               `${what}: the histogram ${JSON.stringify(histogram)} of ${
                   json.counts.values.count} values`);
-        const steps = json.steps;
-        const apart = steps.runs_apart;
-        const figures = await page.evaluate("document.getElementById('steps-figures').textContent");
-        check(figures === `The longest step: ${steps.longest_step.step} s (step ${
-                              steps.longest_step.at_step}). Most equal steps in a row: ${
-                              steps.longest_run.length} of ${steps.longest_run.step} s. ` +
-                              (apart === null ? "Fewer than two runs of equal steps."
-                               : apart.least === apart.most
-                                   ? `Runs of equal steps ${apart.least} steps apart.`
-                                   : `Runs of equal steps ${apart.least} to ${apart.most} steps apart.`),
-              `${what}: the steps told "${figures}" against ${JSON.stringify(steps)}`);
+        await expectStepsFigures(page, json, what);
     } else {
         check(!shown && histogram.length === 0, `${what}: no histogram without every step`);
     }
@@ -571,13 +586,74 @@ async function emulatorFailures(page, server, options, browser) {
     await expectFailure(page, /stopped: it made no progress/, "silent end");
 }
 
+// The page's file input takes a file as a visitor's choice would.
+async function openFile(page, file) {
+    const {result} = await page.send("Runtime.evaluate",
+                                      {expression : "document.getElementById('open-report')"});
+    await page.send("DOM.setFileInputFiles", {files : [ file ], objectId : result.objectId});
+}
+
+// Reports of simulated PCs opened in the page: each shown with what pendulix-check says of
+// it, byte for byte, its steps told and drawn from the JSON; the runs apart of a 10-second
+// stock run are 67 each, of a 20-second one 67 to 69.
+const OPENED_REPORTS = [
+    {name : "STOCK10.TXT", sim : [ "--redirect", "10" ], apart : {least : 67, most : 67}},
+    {name : "STOCK20.TXT", sim : [ "--redirect", "20" ], apart : {least : 67, most : 69}},
+    {
+        name : "-TIMER55.TXT",
+        sim : [ "--timer-hz", "1193182/1193", "--bios-every", "55", "--redirect", "10" ],
+        notAsDeclared : [ "timer" ]
+    },
+    {name : "ALARM.TXT", sim : [ "--alarm", "12:00:02", "5" ], notAsDeclared : [ "alarm" ]}
+];
+
+async function openedReports(page, server, options) {
+    const folder = fs.mkdtempSync(path.join(os.tmpdir(), "pendulix-opened-"));
+    try {
+        for (const c of OPENED_REPORTS) {
+            const file = path.join(folder, c.name);
+            fs.writeFileSync(file, execFileSync(options.sim, c.sim));
+            await page.goto(pageUrl(server));
+            await openFile(page, file);
+            await page.waitFor(`${STATE} === 'done' || ${STATE} === 'failed'`, RUN_LIMIT_MS,
+                               `${c.name} read`);
+            check(await page.evaluate(STATE) === "done",
+                  `${c.name}: state ${await page.evaluate(STATE)}: ${await page.evaluate(MESSAGE)}`);
+            const json = await expectToolBytes(page, options, folder, c.name, c.name);
+            const not = (json.findings || []).filter((f) => f.as_declared === false);
+            check(JSON.stringify(not.map((f) => f.name)) === JSON.stringify(c.notAsDeclared || []),
+                  `${c.name}: not as declared ${JSON.stringify(not)}`);
+            const histogram = await page.evaluate(`[...document.querySelectorAll('#histogram-body tr')]
+                .map((row) => [...row.cells].slice(0, 2).map((cell) => cell.textContent))`);
+            if (json.steps) {
+                check(JSON.stringify(histogram) ===
+                          JSON.stringify(Object.entries(json.steps.histogram)
+                                             .map(([ s, n ]) => [s, String(n)])),
+                      `${c.name}: the histogram ${JSON.stringify(histogram)}`);
+                await expectStepsFigures(page, json, c.name);
+            } else {
+                check(histogram.length === 0, `${c.name}: no histogram`);
+            }
+            if (c.apart)
+                check(isDeepStrictEqual(json.steps.runs_apart, c.apart),
+                      `${c.name}: runs apart ${JSON.stringify(json.steps.runs_apart)}`);
+            const source = await page.evaluate("document.getElementById('steps-source').textContent");
+            check(json.steps ? source.includes(`read from ${c.name}:`) : /last live line/.test(source),
+                  `${c.name}: where the steps came from "${source}"`);
+        }
+    } finally {
+        fs.rmSync(folder, {recursive : true, force : true});
+    }
+}
+
 const GROUPS = {
     "dosbox-run" : dosboxRun,
     "dosbox-x-blanked" : dosboxXBlanked,
     "dosbox-x-steps" : dosboxXSteps,
     "overflow-key" : overflowKey,
     "refusals" : refusals,
-    "failures" : emulatorFailures
+    "failures" : emulatorFailures,
+    "opened-reports" : openedReports
 };
 
 async function main() {

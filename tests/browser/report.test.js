@@ -269,6 +269,29 @@ test("a run-time error instead of a report", async () => {
     }
 });
 
+// A file DOS wrote, as the page shows it: CR LF a line end, tabs kept, code page 437, a
+// closing Ctrl-Z dropped; the same across the pieces a long file is read in.
+test("a DOS file as text, and a long text shown by its ends", () => {
+    const bytes = (text) => Uint8Array.from(text, (c) => c.charCodeAt(0));
+    const cases = [
+        {what : "lines", file : "AB\r\nC\tD\r\n", text : "AB\nC\tD\n"},
+        {what : "code page 437", file : "\x01\xB3\xE1", text : "☺│ß"},
+        {what : "a closing Ctrl-Z", file : "A\r\n\x1A", text : "A\n"},
+        {what : "a Ctrl-Z inside", file : "A\x1AB", text : "A→B"},
+        {what : "empty", file : "", text : ""}
+    ];
+    for (const c of cases)
+        assert.strictEqual(report.dosFileText(bytes(c.file)), c.text, c.what);
+    // Across the pieces: a CR LF and a code page 437 byte on each side of 65,536.
+    const long = "x".repeat(65535) + "\r\n\xB3" + "y".repeat(70000) + "\r\n";
+    assert.strictEqual(report.dosFileText(bytes(long)),
+                       "x".repeat(65535) + "\n│" + "y".repeat(70000) + "\n");
+
+    assert.strictEqual(report.shownText("abcdef", 6), "abcdef");
+    assert.strictEqual(report.shownText("abcdefg", 4),
+                       "ab\n[... 3 more characters: the whole is in the saved report ...]\nfg");
+});
+
 test("the screen file of SCRNDUMP.COM", () => {
     const bytes = (text) => Uint8Array.from(text, (c) => c.charCodeAt(0));
     const cases = [
