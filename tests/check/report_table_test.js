@@ -3,10 +3,11 @@
 // so that one finding or one reading fault turns. Each expectation names, for each
 // declaration, the exit status, the findings that are not as declared and a part of the
 // JSON that must stand in pendulix-check's; a file made by pendulix-sim must be what
-// pendulix-sim makes today with the options it names. Every reader of reports is held
-// to this one table: pendulix-check, and the browser page's reading
-// (web/pendulix-findings.js), which must give the tool's JSON for every file and
-// declaration, field for field.
+// pendulix-sim makes today with the options it names. The browser page's reader, the
+// same command compiled to WebAssembly (build/wasm/, run by web/pendulix-reader.js), must
+// give the native tool's exit status, standard output and standard error byte for byte
+// on every file and declaration, in JSON and as the table, and on the command lines of
+// the edge cases at the end.
 //
 //   node --test tests/check/report_table_test.js   (PENDULIX_BUILD_DIR: the build folder)
 "use strict";
