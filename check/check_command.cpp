@@ -4,6 +4,7 @@
 #include "check/report_json.h"
 #include "check/report_reading.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 
@@ -22,9 +23,11 @@ const char usage[] =
     "                   (default 2), beside one count of slack at each end of the run\n"
     "  --json           every figure and finding as one JSON object (check/report_json.md)\n"
     "  --help           this text\n"
+    "  --               the end of the options: what follows is FILE, even if it starts\n"
+    "                   with -\n"
     "Exit status: 0 every finding as declared; 1 one or more not (each named on standard\n"
     "error); 2 the file cannot be read as a report (what was expected at which line), or a\n"
-    "wrong command line.\n"
+    "wrong command line, or the output could not be written.\n"
     "F is a decimal number or a fraction such as 1193182/65536.\n";
 
 // A decimal number or a fraction of two, positive or zero.
@@ -59,6 +62,7 @@ struct CommandLine {
     bool json = false;
     bool help = false;
     const std::string* file = nullptr;
+    bool options_ended = false; // after "--" every argument is the file, even "-x"
     std::string wrong;
 };
 
@@ -67,6 +71,12 @@ CommandLine read_command_line(const std::vector<std::string>& arguments) {
     const size_t count = arguments.size();
     for (size_t i = 0; i < count && line.wrong.empty(); ++i) {
         const std::string& option = arguments[i];
+        if (line.options_ended) {
+            if (line.file != nullptr)
+                line.wrong = "one file at a time";
+            line.file = &arguments[i];
+            continue;
+        }
         const auto value = [&]() -> const char* {
             if (i + 1 >= count)
                 return nullptr;
@@ -106,8 +116,8 @@ CommandLine read_command_line(const std::vector<std::string>& arguments) {
             if (!text || !read_rate(text, line.declaration.tolerance_percent) ||
                 line.declaration.tolerance_percent > 100)
                 given(text, "--tolerance must be 0 to 100 per cent");
-        } else if (option == "--" && i + 1 < count && line.file == nullptr) {
-            line.file = &arguments[++i];
+        } else if (option == "--") {
+            line.options_ended = true;
         } else if (option.size() > 1 && option[0] == '-') {
             line.wrong = "unknown option " + option;
         } else if (line.file == nullptr) {
@@ -121,6 +131,46 @@ CommandLine read_command_line(const std::vector<std::string>& arguments) {
     return line;
 }
 
+// A text for a terminal: the bytes of a file shown as they are where they print, and as
+// \xHH where a terminal would act on them: the C0 controls but tab (ESC starts the
+// sequences that retitle or clear a terminal, BEL rings), DEL, and the C1 controls,
+// written as single bytes (80h to 9Fh outside a UTF-8 character) or in UTF-8 (C2 80 to
+// C2 9F). Other UTF-8 characters and the bytes of a code page from A0h up stay. Line ends
+// stay: they end the messages.
+std::string terminal_safe(const std::string& text) {
+    static const char hex[] = "0123456789ABCDEF";
+    std::string safe;
+    const auto escaped = [&](unsigned char byte) {
+        safe += "\\x";
+        safe += hex[byte >> 4];
+        safe += hex[byte & 15];
+    };
+    for (size_t i = 0; i < text.size(); ++i) {
+        const unsigned char byte = (unsigned char)text[i];
+        // The length of a well-formed UTF-8 character starting here, or 0.
+        size_t length = byte >= 0xc2 && byte <= 0xdf   ? 2
+                        : byte >= 0xe0 && byte <= 0xef ? 3
+                        : byte >= 0xf0 && byte <= 0xf4 ? 4
+                                                       : 0;
+        for (size_t k = 1; k < length; ++k)
+            if (i + k >= text.size() || ((unsigned char)text[i + k] & 0xc0) != 0x80)
+                length = 0;
+        if (byte == '\n' || byte == '\t' || (byte >= 0x20 && byte < 0x7f) ||
+            (byte >= 0xa0 && length == 0)) {
+            safe += char(byte);
+        } else if (length == 2 && byte == 0xc2 && (unsigned char)text[i + 1] < 0xa0) {
+            escaped(byte);
+            escaped((unsigned char)text[++i]);
+        } else if (length > 0) {
+            safe.append(text, i, length);
+            i += length - 1;
+        } else {
+            escaped(byte);
+        }
+    }
+    return safe;
+}
+
 } // namespace
 
 CheckResult check_command(const std::vector<std::string>& arguments, const CheckInput& input) {
@@ -131,30 +181,49 @@ CheckResult check_command(const std::vector<std::string>& arguments, const Check
         return result;
     }
     if (!line.wrong.empty()) {
-        result.err = "pendulix-check: " + line.wrong + " (see --help)\n";
+        // With --json anywhere among the options a wrong command line is JSON too, so that
+        // whatever reads the output always finds one object.
+        const auto options_end = std::find(arguments.begin(), arguments.end(), "--");
+        if (std::find(arguments.begin(), options_end, "--json") != options_end) {
+            ReportReading reading;
+            reading.failure =
+                ReadFailure{"command_line", 0, "a command line as --help gives", line.wrong};
+            result.out = report_json(line.file ? *line.file : "", line.declaration, reading, {});
+        }
+        result.err = terminal_safe("pendulix-check: " + line.wrong + " (see --help)\n");
         result.status = 2;
         return result;
     }
     const std::string& file = *line.file;
 
-    std::string text;
-    if (!input.open(file).empty()) {
-        result.err = "pendulix-check: cannot open " + file + "\n";
-        result.status = 2;
+    // A file that cannot be opened or read is refused like a text that is no report: one
+    // line on standard error, exit 2, and with --json the JSON of that failure.
+    const auto unreadable = [&](const std::string& doing, const std::string& why) {
+        ReportReading reading;
+        reading.failure = ReadFailure{"unreadable_file", 0, "a file that can be read", why};
+        if (line.json)
+            result.out = report_json(file, line.declaration, reading, {});
+        result.err =
+            terminal_safe("pendulix-check: cannot " + doing + " " + file + ": " + why + "\n");
+        result.status = verdict_status(reading, {});
+    };
+    ReportText text;
+    const std::string why_not = input.open(file);
+    if (!why_not.empty()) {
+        unreadable("open", why_not);
         return result;
     }
-    char piece[65536];
+    std::vector<char> piece(65536); // on the heap: a WebAssembly stack may be small
     for (;;) {
         std::string why;
-        const long got = input.read(piece, sizeof piece, why);
+        const long got = input.read(piece.data(), piece.size(), why);
         if (got < 0) {
-            result.err = "pendulix-check: cannot read " + file + ": " + why + "\n";
-            result.status = 2;
+            unreadable("read", why);
             return result;
         }
-        if (got == 0)
+        // The reading stops where the text can no longer be a report.
+        if (got == 0 || !take_report_piece(text, piece.data(), size_t(got)))
             break;
-        text.append(piece, size_t(got));
     }
 
     const ReportReading reading = read_report(text);
@@ -171,5 +240,6 @@ CheckResult check_command(const std::vector<std::string>& arguments, const Check
         if (!finding.as_declared)
             result.err +=
                 "pendulix-check: " + file + ": " + finding.name + ": " + finding.text + "\n";
+    result.err = terminal_safe(result.err);
     return result;
 }

@@ -32,7 +32,15 @@ int main(int argc, char** argv) {
         check_command(std::vector<std::string>(argv + 1, argv + argc), input);
     if (in && in != stdin)
         std::fclose(in);
+    // A verdict that did not reach standard output is not given: exit 2, whatever it was.
     std::fwrite(result.out.data(), 1, result.out.size(), stdout);
+    const bool written = std::fflush(stdout) == 0 && !std::ferror(stdout);
+    const int why_not = errno;
     std::fwrite(result.err.data(), 1, result.err.size(), stderr);
+    if (!written) {
+        std::fprintf(stderr, "pendulix-check: cannot write the output: %s\n",
+                     std::strerror(why_not));
+        return 2;
+    }
     return result.status;
 }

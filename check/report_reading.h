@@ -11,6 +11,7 @@
 
 #include <stdint.h>
 
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -22,12 +23,14 @@ struct ReadCount {
 };
 
 // One live line: the seconds within the minute of the latest and of the previous reading,
-// and the step between them, each in hundredths, with the step's text as printed.
+// and the step between them, each in hundredths, with the step's text as printed. Kept
+// for every step of a long run, so it holds no string: the longest step text, "%", "-",
+// nine digits, "." and two decimals, and its end fit `text`.
 struct LiveStep {
     int32_t latest;
     int32_t previous;
     int32_t step;
-    std::string text; // as printed, blanks removed
+    char text[16]; // as printed, blanks removed, ending with '\0'
 };
 
 enum class LiveDisplay { blanked, last_line, every_step };
@@ -50,6 +53,7 @@ struct PendulixReport {
 // what stood there, and a name for the kind of fault.
 struct ReadFailure {
     std::string kind; // "not_a_report", "cut", "damaged", "narrow_screen", "run_time_error"
+                      // ("unreadable_file" from check_command: no text at all)
     int line;
     std::string expected;
     std::string found;
@@ -60,4 +64,52 @@ struct ReportReading {
     ReadFailure failure; // when there is no report
 };
 
+// A report's text as it is taken in, a piece at a time: what a reading of it still needs
+// and no more. The banner and the heading are kept, and so is what follows the live lines
+// (the report); the live lines are read as they come and kept as `LiveStep`s, so a long
+// run with every step in the file takes 28 bytes a step, not its text. Blanks and line
+// ends are counted, not kept; of each line only the start that a fault names.
+struct LineStart {
+    std::string text; // its first 100 bytes (no CR)
+    bool longer;      // a byte other than a blank after them
+};
+
+struct ReportText {
+    std::string chars;                    // the characters other than blanks, tabs and line ends
+    std::vector<int> line_of;             // the line of each of them (1 for the first)
+    std::map<int, LineStart> line_starts; // the lines that hold one of `chars`, ended
+    int line = 1;                         // the line being taken
+    LineStart current{"", false};         // its start
+    size_t current_width = 0;             // its bytes other than CR
+    bool current_kept = false;            // it holds one of `chars`
+    size_t widest = 0;                    // the widest line ended so far
+    bool report_words = false;            // "There were" on a line ended so far
+    size_t blank_run = 0;                 // blanks and line ends since the last character
+    std::string recent;                   // the last bytes, for a run-time error's report
+    std::optional<std::string> run_time_error; // the text before its " in module" on its line
+    // The live lines read as they came: `steps_before` stood at `live_at` of `chars`
+    // and have been dropped from it; the last one read still stands at `last_live_at`, and
+    // the reading of live lines goes on at `live_next`.
+    bool head_read = false;
+    bool live_done = false;
+    size_t live_at = 0, last_live_at = 0, live_next = 0;
+    std::vector<LiveStep> steps_before;
+    bool any_live = false;
+    LiveStep last_live{};
+    // The text can no longer be a report: taken `after_fault` bytes since, and then no
+    // more (`stopped`).
+    bool faulty = false;
+    size_t after_fault = 0;
+    bool stopped = false;
+};
+
+// Takes the next piece of the text. False once reading on cannot change what the text
+// reads as: it can no longer be a report, and what follows the fault for its account (a
+// run-time error's report, the rest of the line) has been taken.
+bool take_report_piece(ReportText& text, const char* bytes, size_t size);
+
+// Reads what was taken.
+ReportReading read_report(ReportText& text);
+
+// Reads a whole text.
 ReportReading read_report(const std::string& text);

@@ -12,9 +12,11 @@
 #include "sim/simulated_output.h"
 #include "sim/simulated_program.h"
 
+#include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <optional>
 #include <string>
 #include <vector>
@@ -366,9 +368,7 @@ int run(const SimulatedProgramSetup& setup) {
     return bad_use_status;
 }
 
-} // namespace
-
-int main(int argc, char** argv) {
+int run_command(int argc, char** argv) {
     SimulatedProgramSetup setup;
     try {
         setup = parse_arguments(argc, argv);
@@ -390,4 +390,17 @@ int main(int argc, char** argv) {
         return bad_use_status;
     }
     return run(setup);
+}
+
+} // namespace
+
+// A screen or an output that did not reach standard output is not a run that ended well:
+// exit 2, whatever the program's status was.
+int main(int argc, char** argv) {
+    const int status = run_command(argc, argv);
+    if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
+        std::fprintf(stderr, "pendulix-sim: cannot write the output: %s\n", std::strerror(errno));
+        return bad_use_status;
+    }
+    return status;
 }
