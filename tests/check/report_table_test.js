@@ -17,7 +17,7 @@ const fs = require("node:fs");
 const path = require("node:path");
 const {spawnSync} = require("node:child_process");
 
-const {loadReader} = require("../../web/pendulix-reader.js");
+const {loadReader, loadSimulatedPc} = require("../../web/pendulix-reader.js");
 
 const build = process.env.PENDULIX_BUILD_DIR || path.join(__dirname, "..", "..", "build");
 const reports = path.join(__dirname, "reports");
@@ -29,6 +29,10 @@ const moduleFolder = path.join(build, "wasm");
 // would fetch() a file path).
 const reading = loadReader(require(path.join(moduleFolder, "pendulix-check.js")),
                            {wasmBinary : fs.readFileSync(path.join(moduleFolder, "pendulix-check.wasm"))});
+
+const simulating =
+    loadSimulatedPc(require(path.join(moduleFolder, "pendulix-sim.js")),
+                    {wasmBinary : fs.readFileSync(path.join(moduleFolder, "pendulix-sim.wasm"))});
 
 // The native tool and the module on the same command line and file (the tool reads it
 // from the reports folder under the name the command line gives).
@@ -73,9 +77,12 @@ for (const name of names) {
     const file = path.join(reports, name.replace(/\.expect\.json$/, ".txt"));
 
     if (Array.isArray(expectation.made_by) && expectation.made_by[0] === "pendulix-sim")
-        test(`${name}: pendulix-sim still makes the file`, () => {
-            const run = spawnSync(sim, expectation.made_by.slice(1), {encoding : "latin1"});
+        test(`${name}: pendulix-sim still makes the file, and so does its module`, async () => {
+            const args = expectation.made_by.slice(1);
+            const run = spawnSync(sim, args, {encoding : "latin1"});
             assert.strictEqual(trimmed(run.stdout), trimmed(fs.readFileSync(file, "latin1")));
+            const page = (await simulating).simulate(args);
+            assertSameBytes({native : spawnSync(sim, args), module : page}, args.join(" "));
         });
 
     for (const [index, wanted] of expectation.cases.entries()) {
@@ -153,4 +160,29 @@ test("the module gives the tool's bytes on the command line's edge cases", async
                                         : native;
         assertSameBytes({native : tool, module}, `pendulix-check ${args.join(" ")}`);
     }
+});
+
+// pendulix-sim's module against the tool on its own edge cases: help, a refusal of each
+// kind in its words, a run that could never end, the screen and the redirected output.
+const SIM_EDGE_CASES = [
+    [ "--help" ],
+    [ "--bogus" ],
+    [ "--timer-hz" ],
+    [ "--timer-hz", "abc" ],
+    [ "--timer-hz", "1193183" ],
+    [ "--bios-every", "100", "--timer-hz", "50" ],
+    [ "--screen", "20x10" ],
+    [ "--", "5", "x".repeat(130) ],
+    [ "--timer-hz", "0", "5" ],
+    [ "--read-us", "100000", "5", "blank" ],
+    [ "--rtc-hz", "1024", "--alarm", "12:00:02", "--redirect", "5" ],
+    [ "--set-back", "2=11:59:00.00", "--dos-clock", "exact", "5" ],
+    [ "--", "4000000000" ]
+];
+
+test("pendulix-sim's module gives the tool's bytes on its edge cases", async () => {
+    const page = await simulating;
+    for (const args of SIM_EDGE_CASES)
+        assertSameBytes({native : spawnSync(sim, args), module : page.simulate(args)},
+                        `pendulix-sim ${args.join(" ")}`);
 });
