@@ -4,9 +4,10 @@
 // counts, what pendulix-check says of it (its own code, compiled to WebAssembly:
 // web/pendulix-reader.js), the steps and links to save the report and its JSON.
 //
-// For links and tests: index.html?tail=...&pc=dosbox|dosbox-x&cycles=N&steps=1&autostart=1
-// fills the form and, with autostart=1, starts the run at once; settings a run would
-// refuse are refused as the page loads, with or without autostart.
+// For links and tests: index.html?tail=...&pc=dosbox|dosbox-x|sim&cycles=N&steps=1&sim=...
+// &autostart=1 fills the form (sim: pendulix-sim's options, for pc=sim) and, with
+// autostart=1, starts the run at once; settings a run would refuse are refused as the page
+// loads, with or without autostart (pendulix-sim's options by pendulix-sim, as it runs).
 // document.body.dataset.state is "ready", "running", "done" or "failed"; #screen-text
 // holds the final screen (rows joined by "\n", trailing blanks removed) or the output,
 // #message what failed.
@@ -24,6 +25,17 @@ const readerLoading = typeof window.PendulixCheckModule === "function"
                                 printErr : (text) => console.warn(`pendulix-check: ${text}`)
                             })
                           : Promise.reject(new Error("pendulix-check.js did not load"));
+// pendulix-sim's module, fetched the first time a run is on the simulated PC.
+let simulatorLoading = null;
+function simulator() {
+    if (simulatorLoading === null)
+        simulatorLoading = typeof window.PendulixSimModule === "function"
+                               ? window.pendulixReader.loadSimulatedPc(window.PendulixSimModule, {
+                                     printErr : (text) => console.warn(`pendulix-sim: ${text}`)
+                                 })
+                               : Promise.reject(new Error("pendulix-sim.js did not load"));
+    return simulatorLoading;
+}
 
 // How long the emulator may take to download and start; a run that has started is
 // watched for progress instead, since its length is the program's (see the watchdog).
@@ -433,11 +445,11 @@ function dosboxXBuild(pc, emulators) {
                                                         : emulators.dosboxXWorker;
 }
 
-async function startRun(tail, pc, cycles, steps) {
+async function startRun(tail, pc, cycles, steps, simOptions) {
     if (run !== null && !run.over)
         return;
     clearResult();
-    const checked = report.checkSettings(tail, pc, cycles, steps);
+    const checked = report.checkSettings(tail, pc, cycles, steps, simOptions);
     run = null;
     if (checked.refusal) {
         setState("failed", checked.refusal);
@@ -445,6 +457,10 @@ async function startRun(tail, pc, cycles, steps) {
     }
     const current = {settings : checked.settings, ci : null, console : "", over : false};
     run = current;
+    if (current.settings.pc === "sim") {
+        await simulatedRun(current);
+        return;
+    }
     const {name, download} = report.findPc(current.settings.pc);
     element("live").hidden = true;
     setState("running", `Loading ${name} (${download}) and starting it...`);
@@ -483,6 +499,56 @@ async function startRun(tail, pc, cycles, steps) {
     watchEmulator(current);
     element("message").textContent = `${report.commandLine(current.settings.tail)} runs on ` +
                                      `${name}. Click the screen to type into it.`;
+}
+
+// A run on pendulix-sim's simulated PC, in the page: its options are pendulix-sim's own,
+// refused in its words; the screen it prints (or, keeping every step, the output the
+// program wrote) is shown and read as an emulator's.
+async function simulatedRun(current) {
+    const settings = current.settings;
+    const args = report.simArguments(settings);
+    const command = `pendulix-sim ${args.join(" ")}`;
+    setState("running", `${report.commandLine(settings.tail)} runs on the simulated PC ` +
+                            `(${command})...`);
+    let result;
+    try {
+        const pc = await simulator();
+        // Let the page show that it runs before the run takes the page's thread.
+        await new Promise((resolve) => setTimeout(resolve, 0));
+        result = pc.simulate(args);
+    } catch (error) {
+        current.over = true;
+        setState("failed", `The simulated PC could not run: ${error.message || error}`);
+        return;
+    }
+    current.over = true;
+    if (run !== current)
+        return;
+    const said = new TextDecoder().decode(result.stderr).trim();
+    if (result.stdout.length === 0) {
+        setState("failed", said || `pendulix-sim exited ${result.status} and printed nothing.`);
+        return;
+    }
+    const how = {
+        heading : settings.steps ? `The program's output (${report.RUN_FILE})` : "The final screen",
+        summary : `${report.commandLine(settings.tail)}${
+            settings.steps ? ` > ${report.RUN_FILE}` : ""} on the simulated PC: ${command}`,
+        output : settings.steps,
+        file : report.SAVED_FILE,
+        stepsFile : report.RUN_FILE,
+        pc : report.findPc("sim")
+    };
+    if (settings.steps) {
+        await showResult(report.dosFileText(result.stdout), result.stdout, how);
+    } else {
+        // The screen as pendulix-sim prints it, a row a line; saved with CR LF as the
+        // emulators' screens are.
+        const rows = new TextDecoder().decode(result.stdout).replace(/\n$/, "").split("\n");
+        await showResult(rows.join("\n"),
+                         new TextEncoder().encode(rows.map((row) => row + "\r\n").join("")), how);
+    }
+    if (run === current)
+        setState("done", said);
 }
 
 function stopRun() {
@@ -525,8 +591,15 @@ async function openReport(file) {
 function formSettings() {
     return [
         element("tail").value, element("pc").value, element("cycles").value,
-        element("steps").checked ? "1" : "0"
+        element("steps").checked ? "1" : "0", element("sim-options").value
     ];
+}
+
+// The simulated PC takes pendulix-sim's options, the emulators a speed.
+function showPcOptions() {
+    const simulated = element("pc").value === "sim";
+    element("sim-options-label").hidden = !simulated;
+    element("cycles-label").hidden = simulated;
 }
 
 function takeKeys() {
@@ -552,6 +625,10 @@ function start() {
     if (query.has("cycles"))
         element("cycles").value = query.get("cycles");
     element("steps").checked = query.get("steps") === "1";
+    if (query.has("sim"))
+        element("sim-options").value = query.get("sim");
+    showPcOptions();
+    element("pc").addEventListener("change", showPcOptions);
     element("run-form").addEventListener("submit", (event) => {
         event.preventDefault();
         startRun(...formSettings());
@@ -567,7 +644,7 @@ function start() {
         const last = run;
         run = null;
         startRun(last.settings.tail, last.settings.pc, String(last.settings.cycles),
-                 last.settings.steps ? "1" : "0");
+                 last.settings.steps ? "1" : "0", last.settings.simOptions);
     });
     takeKeys();
     window.addEventListener("error", onWindowError);
@@ -577,8 +654,9 @@ function start() {
             `pendulix-check could not be loaded (${READER_FILES}): ${error.message || error}; ` +
             "a run's findings cannot be shown.";
     });
-    const fromAddress =
-        [ query.get("tail"), query.get("pc"), query.get("cycles"), query.get("steps") ];
+    const fromAddress = [
+        query.get("tail"), query.get("pc"), query.get("cycles"), query.get("steps"), query.get("sim")
+    ];
     if (query.get("autostart") === "1") {
         startRun(...fromAddress);
         return;

@@ -18,9 +18,12 @@ const MAX_CYCLES = 1000000;
 const DEFAULT_CYCLES = 3000;
 // The PCs the page runs, in the order of its menu. Neither BIOS has the alarm functions
 // of int 1Ah, so neither ever raises 4Ah (see the guide, ON EMULATORS).
+// The simulated PC is pendulix-sim's (WebAssembly, in the page itself): it raises 4Ah when
+// its options set an alarm.
 const PCS = [
     {key : "dosbox", name : "DOSBox", download : "about 2 MB", raisesAlarm : false},
-    {key : "dosbox-x", name : "DOSBox-X", download : "about 8 MB", raisesAlarm : false}
+    {key : "dosbox-x", name : "DOSBox-X", download : "about 8 MB", raisesAlarm : false},
+    {key : "sim", name : "the simulated PC", download : "about 110 KB", raisesAlarm : true}
 ];
 
 // The listed PC of that key, or null for any other name (a name such as "constructor" or
@@ -42,7 +45,7 @@ const REFUSED_CHARACTERS = [
 // emulator starts: {settings} or {refusal}, the reason as a sentence. `steps` ("1" or
 // true: keep every step, "0", false or none: read the screen) sends the program's output
 // into a file, live display and all.
-function checkSettings(tail, pc, cycles, steps) {
+function checkSettings(tail, pc, cycles, steps, simOptions) {
     tail = tail === null || tail === undefined ? "" : String(tail);
     if (tail.length > MAX_TAIL_LENGTH)
         return {
@@ -60,7 +63,8 @@ function checkSettings(tail, pc, cycles, steps) {
     pc = pc === null || pc === undefined ? PCS[0].key : String(pc);
     if (findPc(pc) === null)
         return {
-            refusal : `Unknown PC "${pc}": choose ${PCS.map((known) => known.key).join(" or ")}.`
+            refusal : `Unknown PC "${pc}": choose ${
+                PCS.slice(0, -1).map((known) => known.key).join(", ")} or ${PCS.at(-1).key}.`
         };
     cycles = cycles === null || cycles === undefined ? String(DEFAULT_CYCLES) : String(cycles);
     const value = /^[0-9]{1,7}$/.test(cycles.trim()) ? Number(cycles.trim()) : NaN;
@@ -73,7 +77,8 @@ function checkSettings(tail, pc, cycles, steps) {
     steps = steps === null || steps === undefined ? "" : String(steps);
     if (!Object.hasOwn(keep, steps))
         return {refusal : `The steps setting "${steps}" is neither 1 (keep every step) nor 0.`};
-    return {settings : {tail, pc, cycles : value, steps : keep[steps]}};
+    simOptions = simOptions === null || simOptions === undefined ? "" : String(simOptions);
+    return {settings : {tail, pc, cycles : value, steps : keep[steps], simOptions}};
 }
 
 // The line the emulator's console shows once the batch has run the program and saved its
@@ -95,6 +100,16 @@ const SAVED_FILE = "REPORT.TXT";
 // with it) and the screen, which it leaves as it was, is not saved.
 // The command line as typed at the DOS prompt.
 function commandLine(tail) { return tail === "" ? "PENDULIX" : `PENDULIX ${tail}`; }
+
+// pendulix-sim's command line for checked settings: the options as typed, word by word
+// (pendulix-sim refuses what it cannot take, in its own words), --redirect to keep every
+// step, and the tail as one word after "--", so that it reaches the program as typed.
+function simArguments(settings) {
+    return [
+        ...(settings.simOptions.match(/\S+/g) || []), ...(settings.steps ? [ "--redirect" ] : []),
+        "--", ...(settings.tail === "" ? [] : [ settings.tail ])
+    ];
+}
 
 function dosboxConf(settings) {
     const command = commandLine(settings.tail);
@@ -306,6 +321,7 @@ exports.END_LINE = END_LINE;
 exports.SCREEN_FILE = SCREEN_FILE;
 exports.checkSettings = checkSettings;
 exports.commandLine = commandLine;
+exports.simArguments = simArguments;
 exports.dosboxConf = dosboxConf;
 exports.consoleShowsEnd = consoleShowsEnd;
 exports.consoleAwaitsKey = consoleAwaitsKey;

@@ -646,6 +646,70 @@ async function openedReports(page, server, options) {
     }
 }
 
+// Runs on the page's simulated PC, its options in the address as pendulix-sim takes them:
+// the page shows what pendulix-sim prints (its screen, or every step) and saves it, and
+// pendulix-check's findings of it byte for byte; pendulix-sim's refusal is the page's, in
+// its words.
+const SIMULATED_RUNS = [
+    {
+        what : "a timer sped up, every 55th interrupt to the BIOS, every step",
+        parameters : {sim : "--timer-hz 1193182/1193 --bios-every 55", tail : "20", steps : "1"},
+        notAsDeclared : [ "timer" ]
+    },
+    {
+        what : "the BIOS alarm, the screen",
+        parameters : {sim : "--alarm 12:00:02", tail : "5  blank"},
+        notAsDeclared : [ "alarm" ]
+    }
+];
+
+async function simulatedPc(page, server, options) {
+    const folder = fs.mkdtempSync(path.join(os.tmpdir(), "pendulix-simulated-"));
+    try {
+        for (const c of SIMULATED_RUNS) {
+            const parameters = {pc : "sim", ...c.parameters};
+            const shown = await runToEnd(page, server, parameters);
+            const args = [
+                ...c.parameters.sim.split(" "), ...(c.parameters.steps ? [ "--redirect" ] : []),
+                "--", c.parameters.tail
+            ];
+            const native = execFileSync(options.sim, args);
+            const saved = await page.evaluate(SAVED("save-report"));
+            const expected = c.parameters.steps
+                                 ? native.toString("latin1")
+                                 : native.toString("utf8").replace(/\n/g, "\r\n");
+            check(saved === expected, `${c.what}: the saved report against pendulix-sim's`);
+            check(shown === (c.parameters.steps ? saved.replace(/\r\n/g, "\n")
+                                                : native.toString("utf8").replace(/\n$/, "")),
+                  `${c.what}: the text shown`);
+            fs.writeFileSync(path.join(folder, "REPORT.TXT"), saved, "latin1");
+            const json = await expectToolBytes(page, options, folder, "REPORT.TXT", c.what);
+            const not = (json.findings || []).filter((f) => f.as_declared === false);
+            check(JSON.stringify(not.map((f) => f.name)) === JSON.stringify(c.notAsDeclared),
+                  `${c.what}: not as declared ${JSON.stringify(not)}`);
+            if (json.steps)
+                await expectStepsFigures(page, json, c.what);
+            const summary = await page.evaluate("document.getElementById('run-summary').textContent");
+            check(summary.endsWith(`on the simulated PC: pendulix-sim ${args.join(" ")}`),
+                  `${c.what}: the summary "${summary}"`);
+        }
+    } finally {
+        fs.rmSync(folder, {recursive : true, force : true});
+    }
+    // A bad option is refused in pendulix-sim's words, and the form keeps the options.
+    const bad = "--timer-hz 1193183";
+    await page.goto(pageUrl(server) + query({pc : "sim", sim : bad, autostart : "1"}));
+    await page.waitFor(`${STATE} !== 'running' && ${STATE} !== 'ready'`, RUN_LIMIT_MS, "the refusal");
+    const refusal = spawnSync(options.sim, bad.split(" "), {encoding : "utf8"}).stderr.trim();
+    const message = await page.evaluate(MESSAGE);
+    check(await page.evaluate(STATE) === "failed" && message === refusal,
+          `the refusal "${message}" against pendulix-sim's "${refusal}"`);
+    check(await page.evaluate("document.getElementById('sim-options').value") === bad &&
+              await page.evaluate("!document.getElementById('sim-options-label').hidden") &&
+              await page.evaluate("document.getElementById('cycles-label').hidden"),
+          "the form keeps pendulix-sim's options and hides the speed");
+}
+
 const GROUPS = {
     "dosbox-run" : dosboxRun,
     "dosbox-x-blanked" : dosboxXBlanked,
@@ -653,7 +717,8 @@ const GROUPS = {
     "overflow-key" : overflowKey,
     "refusals" : refusals,
     "failures" : emulatorFailures,
-    "opened-reports" : openedReports
+    "opened-reports" : openedReports,
+    "simulated-pc" : simulatedPc
 };
 
 async function main() {

@@ -329,13 +329,14 @@ test("the settings taken at their limits", () => {
             assert.strictEqual(checked.settings.steps, c.keeps, JSON.stringify(c));
     }
     assert.deepStrictEqual(report.checkSettings(null, null, null).settings,
-                           {tail : "", pc : "dosbox", cycles : 3000, steps : false});
+                           {tail : "", pc : "dosbox", cycles : 3000, steps : false, simOptions : ""});
 });
 
 // Only the listed PCs are taken: never a name every object answers to.
 test("a PC by its name", () => {
     const cases = [
         {name : "dosbox", found : "DOSBox"}, {name : "dosbox-x", found : "DOSBox-X"},
+        {name : "sim", found : "the simulated PC"},
         {name : "qemu", found : null}, {name : "DOSBox", found : null}, {name : "", found : null},
         {name : "__proto__", found : null}, {name : "constructor", found : null},
         {name : "toString", found : null}, {name : "hasOwnProperty", found : null}
@@ -346,10 +347,25 @@ test("a PC by its name", () => {
         const checked = report.checkSettings("5", c.name, "3000");
         if (c.found === null)
             assert.strictEqual(checked.refusal,
-                               `Unknown PC "${c.name}": choose dosbox or dosbox-x.`);
+                               `Unknown PC "${c.name}": choose dosbox, dosbox-x or sim.`);
         else
             assert.strictEqual(checked.settings.pc, c.name);
     }
+});
+
+// pendulix-sim's command line: the options word by word, the tail as typed in one word.
+test("the simulated PC's command line", () => {
+    const cases = [
+        {options : "", tail : "", steps : false, args : [ "--" ]},
+        {options : "  --timer-hz 1000\t--rtc-hz 1024 ", tail : "10  blank", steps : false,
+         args : [ "--timer-hz", "1000", "--rtc-hz", "1024", "--", "10  blank" ]},
+        {options : "--alarm 12:00:02", tail : "-5", steps : true,
+         args : [ "--alarm", "12:00:02", "--redirect", "--", "-5" ]}
+    ];
+    for (const c of cases)
+        assert.deepStrictEqual(
+            report.simArguments({simOptions : c.options, tail : c.tail, steps : c.steps}), c.args,
+            JSON.stringify(c));
 });
 
 test("the start-up batch passes the tail as typed", () => {
