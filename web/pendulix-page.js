@@ -25,18 +25,6 @@ const readerLoading = typeof window.PendulixCheckModule === "function"
                                 printErr : (text) => console.warn(`pendulix-check: ${text}`)
                             })
                           : Promise.reject(new Error("pendulix-check.js did not load"));
-// pendulix-sim's module, fetched the first time a run is on the simulated PC.
-let simulatorLoading = null;
-function simulator() {
-    if (simulatorLoading === null)
-        simulatorLoading = typeof window.PendulixSimModule === "function"
-                               ? window.pendulixReader.loadSimulatedPc(window.PendulixSimModule, {
-                                     printErr : (text) => console.warn(`pendulix-sim: ${text}`)
-                                 })
-                               : Promise.reject(new Error("pendulix-sim.js did not load"));
-    return simulatorLoading;
-}
-
 // How long the emulator may take to download and start; a run that has started is
 // watched for progress instead, since its length is the program's (see the watchdog).
 const START_LIMIT_MS = 90000;
@@ -510,20 +498,25 @@ async function simulatedRun(current) {
     const command = `pendulix-sim ${args.join(" ")}`;
     setState("running", `${report.commandLine(settings.tail)} runs on the simulated PC ` +
                             `(${command})...`);
-    let result;
-    try {
-        const pc = await simulator();
-        // Let the page show that it runs before the run takes the page's thread.
-        await new Promise((resolve) => setTimeout(resolve, 0));
-        result = pc.simulate(args);
-    } catch (error) {
-        current.over = true;
-        setState("failed", `The simulated PC could not run: ${error.message || error}`);
+    // A worker of its own per run (web/pendulix-sim-worker.js): Stop ends it.
+    current.worker = new Worker("pendulix-sim-worker.js");
+    const answer = await new Promise((resolve) => {
+        current.worker.onmessage = (event) => resolve(event.data);
+        current.worker.onerror = (event) => {
+            event.preventDefault();
+            resolve({error : `the simulated PC failed: ${event.message}`});
+        };
+        current.worker.postMessage({args});
+    });
+    if (run !== current || current.over)
+        return;
+    current.over = true;
+    current.worker.terminate();
+    if (answer.error) {
+        setState("failed", `${answer.error}.`);
         return;
     }
-    current.over = true;
-    if (run !== current)
-        return;
+    const result = answer.result;
     const said = new TextDecoder().decode(result.stderr).trim();
     if (result.stdout.length === 0) {
         setState("failed", said || `pendulix-sim exited ${result.status} and printed nothing.`);
@@ -556,6 +549,8 @@ function stopRun() {
     if (current === null || current.over)
         return;
     current.over = true;
+    if (current.worker)
+        current.worker.terminate();
     stopWatching(current);
     endEmulator(current);
     element("live").hidden = true;

@@ -65,6 +65,7 @@ async function loadSimulatedPc(factory, options) {
 
 exports.loadReader = loadReader;
 exports.loadSimulatedPc = loadSimulatedPc;
-// In the page a window's property (emscripten's loaders, loaded before, leave a global
-// `module` there), under Node.js the module's exports.
-})(typeof window === "object" ? (window.pendulixReader = {}) : module.exports);
+// In the page and its workers a global (emscripten's loaders, loaded before, may leave a
+// global `module` there), under Node.js the module's exports.
+})(typeof window === "object" || typeof importScripts === "function" ? (self.pendulixReader = {})
+                                                                       : module.exports);

@@ -696,6 +696,14 @@ async function simulatedPc(page, server, options) {
     } finally {
         fs.rmSync(folder, {recursive : true, force : true});
     }
+    // The longest run takes minutes on the simulated PC: the page stays alive meanwhile
+    // (it answers, which it would not with the run on its own thread), and Stop ends it.
+    await page.goto(pageUrl(server) + query({pc : "sim", tail : "99999", autostart : "1"}));
+    await new Promise((resolve) => setTimeout(resolve, 1000));
+    check(await page.evaluate(STATE) === "running", `the longest run: ${await page.evaluate(MESSAGE)}`);
+    await page.click("#stop");
+    await page.waitFor(`${STATE} === 'ready'`, 5000, "the stop of the simulated run");
+
     // A bad option is refused in pendulix-sim's words, and the form keeps the options.
     const bad = "--timer-hz 1193183";
     await page.goto(pageUrl(server) + query({pc : "sim", sim : bad, autostart : "1"}));
