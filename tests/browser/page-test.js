@@ -324,6 +324,14 @@ async function agreementRun(page, server, options, parameters, shot) {
     const saved = await expectFindings(page, options, pcName,
                                        /blank/i.test(tail) ? "blanked" : "last_line", what);
     check(saved === screen.replace(/\n/g, "\r\n") + "\r\n", `${what}: the saved report`);
+    // Everything the page loaded (the emulator, pendulix-check's module) came from its own
+    // server.
+    const foreign = await page.evaluate(`performance.getEntriesByType('resource')
+        .map((entry) => entry.name).filter((name) => !name.startsWith(location.origin + '/'))`);
+    const loaded = await page.evaluate(`performance.getEntriesByType('resource')
+        .map((entry) => entry.name.replace(/.*\\//, ''))`);
+    check(foreign.length === 0 && loaded.includes("pendulix-check.wasm"),
+          `${what}: loaded from elsewhere ${JSON.stringify(foreign)}, of ${JSON.stringify(loaded)}`);
     if (options.shots && shot)
         await page.screenshot(path.join(options.shots, shot));
 }
