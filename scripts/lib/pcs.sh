@@ -43,8 +43,9 @@ pcs_table=(
 pcs_repository=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
 
 # The Debian packages: package, a file that shows it is installed, and what needs it
-# (build: the program and pendulix-sim; package: PENDULIX.ZIP; test: the test suite;
-# style: the format check; a PC's name: runs on that PC).
+# (build: the program and pendulix-sim; package: PENDULIX.ZIP; page: the browser page's
+# WebAssembly build of pendulix-check; test: the test suite; style: the format check; a
+# PC's name: runs on that PC).
 pcs_debian_packages=(
     "cmake /usr/bin/cmake build"
     "g++ /usr/bin/g++ build"
@@ -64,6 +65,7 @@ pcs_debian_packages=(
     "seabios /usr/share/seabios/vgabios-stdvga.bin test"
     "socat /usr/bin/socat test"
     "chromium /usr/bin/chromium test"
+    "emscripten /usr/bin/em++ page test"
     "nodejs /usr/bin/node dosbox-x"
     "npm /usr/bin/npm dosbox-x"
 )
