@@ -42,10 +42,13 @@ StepFigures step_figures(const std::vector<LiveStep>& steps);
 
 struct Finding {
     std::string name;
+    // Nothing in the file against the declaration. A finding the file holds nothing to
+    // judge by (the steps of a screen or a blanked run) is as declared but not judged.
     bool as_declared;
     std::string text;
     // Figures the text rests on, by name, as JSON values (numbers or quoted texts).
     std::vector<std::pair<std::string, std::string>> evidence;
+    bool judged = true;
 };
 
 std::vector<Finding> find_findings(const PendulixReport& report, const Declaration& declaration);

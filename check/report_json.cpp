@@ -1,23 +1,67 @@
 #include "check/report_json.h"
 
+#include <cstdint>
 #include <cstdio>
 
 namespace {
 
-// A JSON string: quotes, backslashes and control characters escaped; bytes from 80h up
-// (a screen's code page 437) as the code points of the same numbers, so that the output
-// is plain ASCII.
-std::string json_text(const std::string& text) {
+void escape_code_unit(std::string& json, uint32_t unit) {
+    char escaped[8];
+    std::snprintf(escaped, sizeof escaped, "\\u%04x", static_cast<unsigned>(unit));
+    json += escaped;
+}
+
+// The code point of the UTF-8 sequence at `text[at]`, and its length in `length`; 0 for
+// a length when the bytes there are not UTF-8 (a stray, overlong or cut sequence, a
+// surrogate or a code point past U+10FFFF).
+uint32_t utf8_code_point(const std::string& text, size_t at, size_t& length) {
+    const unsigned char lead = static_cast<unsigned char>(text[at]);
+    length = lead >= 0xf0 ? 4 : lead >= 0xe0 ? 3 : lead >= 0xc0 ? 2 : 0;
+    if (lead >= 0xf8 || length == 0 || at + length > text.size()) {
+        length = 0;
+        return 0;
+    }
+    uint32_t point = lead & (0x7f >> length);
+    for (size_t i = 1; i < length; ++i) {
+        const unsigned char next = static_cast<unsigned char>(text[at + i]);
+        if ((next & 0xc0) != 0x80) {
+            length = 0;
+            return 0;
+        }
+        point = point << 6 | (next & 0x3f);
+    }
+    const uint32_t least[] = {0, 0, 0x80, 0x800, 0x10000};
+    if (point < least[length] || point > 0x10ffff || (point >= 0xd800 && point <= 0xdfff)) {
+        length = 0;
+        return 0;
+    }
+    return point;
+}
+
+// A JSON string, plain ASCII: quotes, backslashes and control characters escaped. With
+// `utf8` (a file name) a UTF-8 sequence becomes the escape of its code point (two for
+// one past U+FFFF); any other byte from 80h up (a screen's code page 437) becomes the
+// code point of the same number.
+std::string json_text(const std::string& text, bool utf8 = false) {
     std::string json = "\"";
-    for (const char c : text) {
+    for (size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
         const unsigned char byte = static_cast<unsigned char>(c);
-        if (c == '"' || c == '\\') {
+        size_t length = 0;
+        const uint32_t point = utf8 && byte >= 0x80 ? utf8_code_point(text, i, length) : 0;
+        if (length > 0) {
+            if (point > 0xffff) {
+                escape_code_unit(json, 0xd800 + ((point - 0x10000) >> 10));
+                escape_code_unit(json, 0xdc00 + ((point - 0x10000) & 0x3ff));
+            } else {
+                escape_code_unit(json, point);
+            }
+            i += length - 1;
+        } else if (c == '"' || c == '\\') {
             json += '\\';
             json += c;
         } else if (byte < 0x20 || byte >= 0x7f) {
-            char escaped[8];
-            std::snprintf(escaped, sizeof escaped, "\\u%04x", byte);
-            json += escaped;
+            escape_code_unit(json, byte);
         } else {
             json += c;
         }
@@ -99,7 +143,7 @@ std::string report_json(const std::string& file, const Declaration& declaration,
                                         : "unreadable";
     std::string json =
         "{\n  \"format\": \"pendulix-check\",\n  \"version\": " +
-        std::to_string(report_json_version) + ",\n  \"file\": " + json_text(file) +
+        std::to_string(report_json_version) + ",\n  \"file\": " + json_text(file, true) +
         ",\n  \"verdict\": \"" + verdict + "\",\n  \"exit_status\": " + std::to_string(status) +
         ",\n  \"declaration\": {\"timer_hz\": " + json_number(declaration.timer_hz) +
         ", \"bios_every\": " + std::to_string(declaration.bios_every) +
@@ -131,7 +175,10 @@ std::string report_json(const std::string& file, const Declaration& declaration,
     for (size_t i = 0; i < findings.size(); ++i) {
         const Finding& finding = findings[i];
         json += std::string(i == 0 ? "\n" : ",\n") + "    {\"name\": " + json_text(finding.name) +
-                ", \"as_declared\": " + (finding.as_declared ? "true" : "false") +
+                ", \"as_declared\": " +
+                (!finding.judged       ? "null"
+                 : finding.as_declared ? "true"
+                                       : "false") +
                 ", \"text\": " + json_text(finding.text) + ", \"evidence\": {";
         for (size_t e = 0; e < finding.evidence.size(); ++e)
             json += (e == 0 ? "" : ", ") + json_text(finding.evidence[e].first) + ": " +
@@ -147,9 +194,12 @@ std::string report_table(const std::string& file, const ReportReading& reading,
         return "";
     const PendulixReport& report = *reading.report;
     char line[200];
-    std::string table = file + ": a " + std::to_string(report.duration_seconds) +
-                        "-second run, live display " + live_display_name(report.live_display) +
-                        "\n";
+    const char* display = report.live_display == LiveDisplay::blanked ? "the live display blanked"
+                          : report.live_display == LiveDisplay::last_line
+                              ? "a screen with only the last live line"
+                              : "every step in the file";
+    std::string table = (file == "-" ? std::string("standard input") : file) + ": a " +
+                        std::to_string(report.duration_seconds) + "-second run, " + display + "\n";
     const std::pair<const char*, const ReadCount*> rows[] = {
         {"values", &report.values},  {"DOS ticks", &report.dos_ticks}, {"08h", &report.timer},
         {"1Ch", &report.user_timer}, {"4Ah", &report.alarm},           {"70h", &report.rtc}};
@@ -167,7 +217,11 @@ std::string report_table(const std::string& file, const ReportReading& reading,
         table += "\n";
     }
     for (const Finding& finding : findings) {
-        std::snprintf(line, sizeof line, "  %-4s %-13s ", finding.as_declared ? "ok" : "NOT",
+        // "n/a": not judged, the file holds nothing to judge it by.
+        std::snprintf(line, sizeof line, "  %-4s %-13s ",
+                      !finding.judged       ? "n/a"
+                      : finding.as_declared ? "ok"
+                                            : "NOT",
                       finding.name.c_str());
         table += line + finding.text + "\n";
     }

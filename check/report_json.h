@@ -7,7 +7,7 @@
 
 #include <string>
 
-constexpr int report_json_version = 1;
+constexpr int report_json_version = 2;
 
 // The verdict as an exit status: 0 every finding as declared, 1 one or more not, 2 the
 // text could not be read.

@@ -1,9 +1,10 @@
 // The table of report files (reports/NAME.txt, each with NAME.expect.json beside it):
 // real runs of every PC of the suite, files made by pendulix-sim and files edited by hand
 // so that one finding or one reading fault turns. Each expectation names, for each
-// declaration, the exit status, the findings that are not as declared and a part of the
-// JSON that must stand in pendulix-check's; a file made by pendulix-sim must be what
-// pendulix-sim makes today with the options it names. The browser page's reader, the
+// declaration, the exit status, the findings that are not as declared, a part of the
+// JSON that must stand in pendulix-check's and, where the words matter, what a finding's
+// text opens with (text_starts) or holds (text_holds); a file made by pendulix-sim must be
+// what pendulix-sim makes today with the options it names. The browser page's reader, the
 // same command compiled to WebAssembly (build/wasm/, run by web/pendulix-reader.js), must
 // give the native tool's exit status, standard output and standard error byte for byte
 // on every file and declaration, in JSON and as the table, and on the command lines of
@@ -65,6 +66,8 @@ function assertPart(whole, part, where) {
 // A screen without its trailing empty rows and trailing blanks.
 const trimmed = (text) => text.replace(/[ \t]+$/gm, "").replace(/\s+$/, "");
 
+const stepFindings = ["steps", "longest_step", "step_back", "midnight"];
+
 const names = fs.readdirSync(reports).filter((name) => name.endsWith(".expect.json")).sort();
 
 test("the table holds every kind of file", () => {
@@ -92,11 +95,32 @@ for (const name of names) {
             assert.strictEqual(run.status, wanted.exit_status, run.stderr);
             const json = JSON.parse(run.stdout);
             assert.strictEqual(json.format, "pendulix-check");
-            assert.strictEqual(json.version, 1);
+            // Plain ASCII: bytes of a screen's code page come out as \u escapes.
+            assert.match(run.stdout, /^[\x00-\x7f]*$/);
+            assert.strictEqual(json.version, 2);
             assert.strictEqual(json.exit_status, wanted.exit_status);
-            const failing = (json.findings || []).filter((f) => !f.as_declared).map((f) => f.name);
+            const failing = (json.findings || []).filter((f) => f.as_declared === false).map((f) => f.name);
             assert.deepStrictEqual(failing.sort(), [...wanted.not_as_declared].sort());
             assertPart(json, wanted.json, `case ${index}`);
+            // A finding is not judged (null) where the file holds nothing to judge it by, and
+            // says so: the four step findings of a file without its steps always, others as
+            // the expectation names them.
+            for (const finding of json.findings || []) {
+                const notJudged = (json.steps === null && stepFindings.includes(finding.name)) ||
+                                  (wanted.not_judged || []).includes(finding.name);
+                assert.strictEqual(finding.as_declared === null, notJudged,
+                                   `${finding.name}: as_declared ${finding.as_declared}`);
+                assert.strictEqual(finding.text.startsWith("Not judged: "), notJudged, finding.text);
+            }
+            // The words each named finding opens with, or holds.
+            for (const [name, start] of Object.entries(wanted.text_starts || {})) {
+                const finding = json.findings.find((f) => f.name === name);
+                assert.ok(finding.text.startsWith(start), `${name}: ${finding.text}`);
+            }
+            for (const [name, words] of Object.entries(wanted.text_holds || {})) {
+                const finding = json.findings.find((f) => f.name === name);
+                assert.ok(finding.text.includes(words), `${name}: ${finding.text}`);
+            }
             // Standard error names each finding that is not as declared, or the line that
             // could not be read.
             for (const finding of failing)
@@ -185,4 +209,82 @@ test("pendulix-sim's module gives the tool's bytes on its edge cases", async () 
     for (const args of SIM_EDGE_CASES)
         assertSameBytes({native : spawnSync(sim, args), module : page.simulate(args)},
                         `pendulix-sim ${args.join(" ")}`);
+});
+
+// The text table a person reads, held to the JSON of the same file: the head, the six
+// counts with their rates, the average, the steps when they are there, and one line for
+// each finding (ok, NOT, or n/a where it was not judged), in this order and nothing else.
+const countRows = [
+    ["values", "values"], ["DOS ticks", "dos_ticks"], ["08h", "timer_08h"],
+    ["1Ch", "user_timer_1ch"], ["4Ah", "alarm_4ah"], ["70h", "rtc_70h"]
+];
+const displayWords = {
+    blanked : "the live display blanked",
+    last_line : "a screen with only the last live line",
+    every_step : "every step in the file"
+};
+
+function tableLines(json, name) {
+    if (!json.findings)
+        return [];
+    const lines = [`${name}: a ${json.duration_seconds}-second run, ${displayWords[json.live_display]}`];
+    for (const [row, field] of countRows)
+        lines.push({row, count : json.counts[field].count, rate : json.counts[field].rate});
+    lines.push(`  average increment ${json.average_increment} second`);
+    if (json.steps)
+        lines.push("  steps     " +
+                   Object.entries(json.steps.histogram).map(([step, n]) => ` ${step} x${n}`).join(""));
+    for (const f of json.findings) {
+        const status = f.as_declared === null ? "n/a" : f.as_declared ? "ok" : "NOT";
+        lines.push(`  ${status.padEnd(4)} ${f.name.padEnd(13)} ${f.text}`);
+    }
+    return lines;
+}
+
+for (const name of names) {
+    const file = path.join(reports, name.replace(/\.expect\.json$/, ".txt"));
+    test(`${name}: the text table`, () => {
+        const json = JSON.parse(spawnSync(check, ["--json", file], {encoding : "latin1"}).stdout);
+        const table = spawnSync(check, [file], {encoding : "latin1"}).stdout;
+        const wanted = tableLines(json, file);
+        const lines = table === "" ? [] : table.replace(/\n$/, "").split("\n");
+        assert.strictEqual(lines.length, wanted.length, table);
+        for (const [i, line] of wanted.entries()) {
+            if (typeof line === "string") {
+                assert.strictEqual(lines[i], line);
+                continue;
+            }
+            const row = lines[i].match(/^  (\S+(?: \S+)?) +(-?[0-9]+) +(\S+) per second$/);
+            assert.ok(row, lines[i]);
+            assert.deepStrictEqual([row[1], Number(row[2]), row[3]], [line.row, line.count, line.rate]);
+        }
+    });
+}
+
+test("the text table of standard input names it so", () => {
+    const file = path.join(reports, "sim-rtc-1024.txt");
+    const table = spawnSync(check, ["-"], {input : fs.readFileSync(file), encoding : "latin1"}).stdout;
+    assert.strictEqual(table.split("\n")[0], "standard input: a 5-second run, the live display blanked");
+    assert.match(table, /^  n\/a  steps {9}Not judged: no steps in the file, the live display was blanked\.$/m);
+});
+
+// The JSON's `file` is the name as given: a UTF-8 name as its characters, any other byte
+// from 80h up as the code point of its number (a name in a DOS code page).
+test("the JSON keeps the file's name", () => {
+    const folder = fs.mkdtempSync(path.join(require("node:os").tmpdir(), "pendulix-check-"));
+    try {
+        const report = fs.readFileSync(path.join(reports, "sim-rtc-1024.txt"));
+        for (const name of ["été.txt", "run 😀.txt"]) {
+            fs.writeFileSync(path.join(folder, name), report);
+            const run = spawnSync(path.resolve(check), ["--json", name], {cwd : folder, encoding : "utf8"});
+            assert.match(run.stdout, /^[\x00-\x7f]*$/);
+            assert.strictEqual(JSON.parse(run.stdout).file, name);
+        }
+        // A name that is not UTF-8: bytes E9h and FFh, as a shell passes them.
+        const run = spawnSync("sh", ["-c", `printf x > "$(printf 'caf\\351\\377')"; "$0" --json "$(printf 'caf\\351\\377')"`, path.resolve(check)],
+                              {cwd : folder, encoding : "utf8"});
+        assert.strictEqual(JSON.parse(run.stdout).file, "caf\u00e9\u00ff");
+    } finally {
+        fs.rmSync(folder, {recursive : true});
+    }
 });
