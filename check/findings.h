@@ -2,7 +2,7 @@
 // What a report shows about the PC, each a named finding with its evidence, held to what
 // the PC is declared to be (a stock PC unless the options say otherwise). The texts say
 // what the guide's "HOW TO READ THE COUNTS" and "WHEN THE FIGURES LOOK ODD" say
-// (dist/PENDULIX.TXT), in the same words. The browser page's copy: web/pendulix-findings.js.
+// (dist/PENDULIX.TXT), in the same words.
 
 #include "check/report_reading.h"
 

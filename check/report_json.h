@@ -1,7 +1,7 @@
 #pragma once
 // The one JSON object of `pendulix-check --json`, its fields as check/report_json.md
 // writes them down (a change of them raises `report_json_version`), and the short text
-// table a person reads. The browser page writes the same object (web/pendulix-findings.js).
+// table a person reads.
 
 #include "check/findings.h"
 

@@ -6,8 +6,8 @@
 // before an item; every piece of text, every count and every rate is. The rates and the
 // average increment must be what the program's own number text (number_text/) makes of the
 // counts and the duration, and each live line what it makes of its readings, so a
-// damaged file is refused, not half read. The browser page reads by a copy of these rules
-// (web/pendulix-findings.js); a change here goes there too, held by check.report_table.
+// damaged file is refused, not half read. The browser page runs this same code, compiled to
+// WebAssembly (wasm/).
 
 #include <stdint.h>
 

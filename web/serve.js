@@ -8,9 +8,10 @@
 // leaves DIR (through "..", an encoded separator or a symbolic link), names a folder or
 // holds a NUL is refused, and nothing outside DIR is ever read. Each file goes out with
 // the type its extension says (.wasm as application/wasm, which WebAssembly's streaming
-// compile requires). Port 0 (the default for tests) takes any free port; the URL of the
-// page is printed on standard output once the server listens. It runs until stopped
-// (Ctrl-C, or SIGTERM).
+// compile requires). Port 0 (the default for tests) takes any free port; once the server
+// listens it prints what it serves and, on a line of its own, the URL of the page on
+// standard output; a port it cannot take is one line on standard error (status 1). It
+// runs until stopped (Ctrl-C, or SIGTERM).
 "use strict";
 
 const fs = require("fs");
@@ -138,13 +139,26 @@ function serveFile(file, request, response) {
     });
 }
 
-// Sends the open file `fd` as the body of a 200 answer with `headers`. The headers go out
-// with the first piece of the body, so that a file that cannot be read at all is still a
-// 500; a read error later cuts the answer short (the client sees fewer bytes than
-// Content-Length says). The file is closed when it has been read, on a read error, and
+// Sends the open file `fd` as the body of a 200 answer with `headers`: exactly the
+// Content-Length bytes the headers announce, the file's size when it was checked. A file
+// that grows meanwhile is read no further (more bytes would be taken as the start of the
+// next answer on the connection); one that shrinks, or a read error, cuts the answer
+// short by closing the connection, so that the client sees fewer bytes than announced.
+// The headers go out with the first piece of the body, so that a file that cannot be read
+// at all is still a 500. The file is closed when it has been read, on a read error, and
 // when the client goes away before the end.
 function sendFile(fd, headers, response) {
-    const source = fs.createReadStream(null, {fd, autoClose : true});
+    const length = headers["Content-Length"];
+    response.statusCode = 200;
+    for (const [name, value] of Object.entries(headers))
+        response.setHeader(name, value);
+    if (length === 0) {
+        fs.close(fd, () => {});
+        response.end();
+        return;
+    }
+    // `end` is the last byte's offset, inclusive.
+    const source = fs.createReadStream(null, {fd, autoClose : true, start : 0, end : length - 1});
     response.on("close", () => source.destroy());
     source.on("error", () => {
         if (response.headersSent)
@@ -152,9 +166,10 @@ function sendFile(fd, headers, response) {
         else
             answer(response, 500, "the file cannot be read");
     });
-    response.statusCode = 200;
-    for (const [name, value] of Object.entries(headers))
-        response.setHeader(name, value);
+    source.on("end", () => {
+        if (source.bytesRead < length)
+            response.destroy();
+    });
     source.pipe(response);
 }
 
@@ -211,11 +226,16 @@ async function main() {
     try {
         server = await startServer(options.root, options.port);
     } catch (error) {
+        const why = error.code === "EADDRINUSE"
+                        ? "the port is in use (another server?): choose another with --port N"
+                        : error.message;
         process.stderr.write(`serve.js: cannot serve ${options.root} on ${HOST}:${options.port}: ` +
-                             `${error.message}\n`);
+                             `${why}\n`);
         process.exit(1);
     }
-    process.stdout.write(`${pageUrl(server)}\n`);
+    // Said only once it listens, so that a port in use gives the one line above alone.
+    process.stdout.write(`Serving ${options.root}/ on ${HOST} (Ctrl-C ends it). Open:\n` +
+                         `${pageUrl(server)}\n`);
     // Open connections (a browser keeps them) would hold a graceful close: end at once.
     const stop = () => process.exit(0);
     process.on("SIGINT", stop);

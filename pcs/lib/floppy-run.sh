@@ -22,9 +22,10 @@ emulator_group=false
 # floppy_run_find DOS FLOPPY: sets `floppy` to the boot floppy of DOS (freedos, msdos) to
 # copy and returns 0: FLOPPY when not empty, else the one the DOS's variable names
 # (PENDULIX_FREEDOS_FLOPPY, PENDULIX_MSDOS_FLOPPY), else the repository's own in
-# pcs/floppies/, which must match its sha256 file. Otherwise it sets `problem` to one line
-# saying what is wrong and what to do and returns 1 (a floppy the user named is not there)
-# or 3 (the repository's own is missing or damaged). Sets `dos_name` too.
+# pcs/floppies/, which must match its sha256 file (one line: the image's sum and name).
+# Otherwise it sets `problem` to one line saying what is wrong and what to do and returns
+# 1 (a floppy the user named is not there) or 3 (the repository's own is missing or
+# damaged). Sets `dos_name` too.
 floppy_run_find() {
     local floppy_variable own_floppy
     floppy=$2
@@ -62,8 +63,19 @@ floppy_run_find() {
         problem+=" $restore"
         return 3
     fi
-    # The sha256 file names the image by its own name, beside it.
-    if ! (cd "$floppy_run_repository/$folder" && sha256sum --status -c "$checksum") 2>/dev/null; then
+    # The sha256 file holds one line, the image's sum and the image's own name as
+    # sha256sum writes them; the sum is held to the image itself, whatever else the file
+    # might name.
+    local name line actual
+    name=$(basename "$own_floppy")
+    line=$(cat "$floppy_run_repository/$folder/$checksum")
+    if ! [[ "$line" =~ ^([0-9a-f]{64})\ [\ *]"$name"$ ]]; then
+        problem="the repository's $dos_name boot floppy $floppy has a $checksum that is not"
+        problem+=" one sum for $name: $restore"
+        return 3
+    fi
+    actual=$(sha256sum <"$floppy")
+    if [ "${actual%% *}" != "${BASH_REMATCH[1]}" ]; then
         problem="the repository's $dos_name boot floppy $floppy does not match its $checksum:"
         problem+=" $restore"
         return 3
@@ -166,12 +178,14 @@ floppy_run_leave_free() {
     sector_bytes=$(sed -n 's/^sector size: \([0-9]*\) bytes$/\1/p' <<<"$geometry")
     cluster_sectors=$(sed -n 's/^cluster size: \([0-9]*\) sectors$/\1/p' <<<"$geometry")
     cluster_bytes=$((sector_bytes * cluster_sectors))
-    [ $((free_bytes % cluster_bytes)) -eq 0 ] ||
-        usage "--free-bytes must be a whole number of clusters ($cluster_bytes bytes) on this floppy"
     local available left
     available=$(floppy_run_free_space)
-    [ "$free_bytes" -le "$available" ] ||
+    # Compared by its digits first: a figure beyond bash's 64-bit arithmetic is too big
+    # for any floppy, and must not reach the arithmetic below.
+    [ ${#free_bytes} -le ${#available} ] && [ "$free_bytes" -le "$available" ] ||
         usage "--free-bytes $free_bytes is more than the $available bytes free"
+    [ $((free_bytes % cluster_bytes)) -eq 0 ] ||
+        usage "--free-bytes must be a whole number of clusters ($cluster_bytes bytes) on this floppy"
     [ -e "$dir/$filler" ] && usage "$dir holds a $filler of its own, which the filler would replace"
     floppy_run_kept+="$filler "
     # The room to stay free is taken first (mtools takes the lowest free clusters) and

@@ -23,7 +23,10 @@
 #   options  the runner's speed option with its default (--cycles=3000: instructions per
 #            emulated millisecond; --shift=8: 2^S ns per instruction, QEMU's icount;
 #            --ips=4000000: instructions per emulated second), then the other options of
-#            scripts/run it takes (--window: a window to watch)
+#            scripts/run it takes (--window: a window to watch), and --progress when its
+#            runner can tell how far a run is (it then writes lines holding
+#            "[ PROGRESS ] S emulated seconds", S the emulated seconds since the command
+#            line started, on standard error; its help says why where it cannot)
 #   helpers  the build targets of the DOS programs its runner puts beside the command
 #            line, beyond PENDULIX.COM and TESTDRV.COM
 #
@@ -32,16 +35,17 @@ pcs_table=(
     # name     | harness | title            | needs          | runner                                                                               | options                | helpers
     "dosbox   | DOSBox  | DOSBox 0.74      | plain-tmpdir   | pcs/dosbox/run-dosbox                                                                | --cycles=3000 --window | "
     "dosbox-x | DOSBoxX | DOSBox-X         | npm-emulators  | node pcs/dosbox-x/run-dos.js --emulator dosbox-x --conf-extra pcs/dosbox/dosbox.conf | --cycles=3000          | "
-    "freedos  | FreeDOS | FreeDOS/QEMU     | floppy-freedos | pcs/qemu/run-qemu --dos freedos                                                      | --shift=8              | qexit_com qstart_com"
-    "msdos    | MSDOS   | MS-DOS 4.00/QEMU | floppy-msdos   | pcs/qemu/run-qemu --dos msdos                                                        | --shift=8              | qexit_com qstart_com"
+    "freedos  | FreeDOS | FreeDOS/QEMU     | floppy-freedos | pcs/qemu/run-qemu --dos freedos                                                      | --shift=8 --progress   | qexit_com qstart_com"
+    "msdos    | MSDOS   | MS-DOS 4.00/QEMU | floppy-msdos   | pcs/qemu/run-qemu --dos msdos                                                        | --shift=8 --progress   | qexit_com qstart_com"
     "bochs    | Bochs   | Bochs/rombios    | floppy-freedos | pcs/bochs/run-bochs                                                                  | --ips=4000000          | bexit_com"
 )
 
 pcs_repository=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
 
 # The Debian packages: package, a file that shows it is installed, and what needs it
-# (build: the program and pendulix-sim; package: PENDULIX.ZIP; test: the test suite;
-# style: the format check; a PC's name: runs on that PC).
+# (build: the program and pendulix-sim; package: PENDULIX.ZIP; page: the browser page's
+# WebAssembly build of pendulix-check; test: the test suite; style: the format check; a
+# PC's name: runs on that PC).
 pcs_debian_packages=(
     "cmake /usr/bin/cmake build"
     "g++ /usr/bin/g++ build"
@@ -61,6 +65,7 @@ pcs_debian_packages=(
     "seabios /usr/share/seabios/vgabios-stdvga.bin test"
     "socat /usr/bin/socat test"
     "chromium /usr/bin/chromium test"
+    "emscripten /usr/bin/em++ page test"
     "nodejs /usr/bin/node dosbox-x"
     "npm /usr/bin/npm dosbox-x"
 )

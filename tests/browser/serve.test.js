@@ -6,6 +6,7 @@ const assert = require("assert");
 const {spawn, spawnSync} = require("child_process");
 const fs = require("fs");
 const http = require("http");
+const net = require("net");
 const os = require("os");
 const path = require("path");
 const {test, before, after} = require("node:test");
@@ -28,8 +29,14 @@ before(async () => {
     fs.writeFileSync(path.join(root, "emulators", "wdosbox.wasm"), "\0asm");
     fs.writeFileSync(path.join(root, "emulators", "wdosbox.js"), "// script");
     fs.writeFileSync(path.join(root, "PENDULIX.COM"), "MZ");
+    fs.writeFileSync(path.join(root, "empty.txt"), "");
     fs.writeFileSync(path.join(folder, "secret.txt"), "outside the page");
     fs.symlinkSync(path.join(folder, "secret.txt"), path.join(root, "link.txt"));
+    // A sibling whose name begins with the page folder's: outside it all the same.
+    fs.mkdirSync(path.join(folder, "web-private"));
+    fs.writeFileSync(path.join(folder, "web-private", "secret.txt"), "outside the page");
+    fs.symlinkSync(path.join(folder, "web-private", "secret.txt"),
+                   path.join(root, "private-link.txt"));
     server = await startServer(root, 0);
 });
 
@@ -160,7 +167,8 @@ test("serves each file with the type its extension says", async () => {
         {path : "/index.html?autostart=1&tail=5", type : "text/html; charset=utf-8"},
         {path : "/emulators/wdosbox.wasm", type : "application/wasm", body : "\0asm"},
         {path : "/emulators/wdosbox.js", type : "text/javascript; charset=utf-8"},
-        {path : "/PENDULIX.COM", type : "application/octet-stream", body : "MZ"}
+        {path : "/PENDULIX.COM", type : "application/octet-stream", body : "MZ"},
+        {path : "/empty.txt", type : "text/plain; charset=us-ascii", body : ""}
     ];
     for (const c of cases) {
         const answer = await request("GET", c.path);
@@ -174,7 +182,8 @@ test("serves each file with the type its extension says", async () => {
 test("serves nothing outside the folder, no folder and no odd name", async () => {
     const refused = [
         "/../secret.txt", "/emulators/../../secret.txt", "/%2e%2e/secret.txt",
-        "/emulators%2f..%2f..%2fsecret.txt", "/..%5csecret.txt", "/link.txt", "/emulators",
+        "/emulators%2f..%2f..%2fsecret.txt", "/..%5csecret.txt", "/link.txt",
+        "/private-link.txt", "/../web-private/secret.txt", "/emulators",
         "/emulators/", "/index.html%00.png", "/missing.html", "/%E0%A4%A", "//etc/passwd"
     ];
     for (const rawPath of refused) {
@@ -259,6 +268,94 @@ test("a file that goes or cannot be opened or read is answered, and the server s
              assert.strictEqual(answer.whole, c.whole, c.what);
              assert.strictEqual(await descriptorsLeftOn(file), 0, `${c.what}: descriptors left`);
              assert.strictEqual((await request("GET", "/index.html")).status, 200, c.what);
+             fs.rmSync(file, {force : true});
+         }
+     });
+
+// Sends `requests` (raw HTTP/1.1, on one connection, the last with "Connection: close")
+// and gives every byte the server sent until it closed. `atFirstData` runs once the first
+// bytes have come, with the connection's reading paused until it has returned.
+function exchange(requests, atFirstData) {
+    return new Promise((resolve, reject) => {
+        const socket = net.connect(server.address().port, HOST);
+        const pieces = [];
+        let first = true;
+        socket.on("data", (piece) => {
+            pieces.push(piece);
+            if (!first)
+                return;
+            first = false;
+            socket.pause();
+            atFirstData();
+            socket.resume();
+        });
+        socket.on("error", reject);
+        socket.on("close", () => resolve(Buffer.concat(pieces)));
+        socket.write(requests.join(""));
+    });
+}
+
+// The answers in `bytes`, read by their Content-Length: status, announced length and the
+// body bytes that came for each; the last may be cut short.
+function answersIn(bytes) {
+    const answers = [];
+    let at = 0;
+    while (at < bytes.length) {
+        const headEnd = bytes.indexOf("\r\n\r\n", at);
+        assert.ok(headEnd >= 0, `an answer's head at byte ${at}`);
+        const head = bytes.subarray(at, headEnd).toString("latin1");
+        const status = /^HTTP\/1\.1 ([0-9]{3}) /.exec(head);
+        assert.ok(status, `an answer at byte ${at}, not "${head.slice(0, 40)}"`);
+        const length = Number(/\r\ncontent-length: *([0-9]+)/i.exec(head)[1]);
+        const body = Math.min(length, bytes.length - headEnd - 4);
+        answers.push({status : Number(status[1]), length, body});
+        at = headEnd + 4 + body;
+    }
+    return answers;
+}
+
+test("sends exactly the length it announced when the file changes while it is sent",
+     CASE_LIMIT, async () => {
+         // Larger than the socket buffers of both ends, so that most of the file is still
+         // unread when the client's first piece arrives; sparse, so it costs no disk.
+         const file = path.join(root, "changing.wasm");
+         const size = 32 * 1024 * 1024;
+         const get = (name, last) => `GET /${name} HTTP/1.1\r\nHost: ${HOST}\r\n` +
+                                     (last ? "Connection: close\r\n" : "") + "\r\n";
+         const cases = [
+             {
+                 what : "grows",
+                 change : () => fs.appendFileSync(file, Buffer.alloc(4 * 1024 * 1024, 120)),
+                 // The whole announced length, then the next answer from its first byte.
+                 answers : [ {status : 200, length : size, body : size}, {status : 200} ]
+             },
+             {
+                 what : "shrinks",
+                 change : () => fs.truncateSync(file, size / 2),
+                 // Cut short, and the connection closed rather than the next answer sent.
+                 answers : [ {status : 200, length : size, short : true} ]
+             }
+         ];
+         try {
+             for (const c of cases) {
+                 fs.writeFileSync(file, "");
+                 fs.truncateSync(file, size);
+                 const bytes = await exchange(
+                     [ get("changing.wasm", false), get("index.html", true) ], c.change);
+                 const answers = answersIn(bytes);
+                 assert.strictEqual(answers.length, c.answers.length, c.what);
+                 c.answers.forEach((expected, i) => {
+                     assert.strictEqual(answers[i].status, expected.status, c.what);
+                     if (expected.length !== undefined)
+                         assert.strictEqual(answers[i].length, expected.length, c.what);
+                     if (expected.body !== undefined)
+                         assert.strictEqual(answers[i].body, expected.body, c.what);
+                     if (expected.short)
+                         assert.ok(answers[i].body < answers[i].length, c.what);
+                 });
+                 assert.strictEqual(await descriptorsLeftOn(file), 0, `${c.what}: descriptors`);
+             }
+         } finally {
              fs.rmSync(file, {force : true});
          }
      });
@@ -408,3 +505,26 @@ test("run-in-browser builds and serves the page in PENDULIX_BUILD_DIR", CASE_LIM
         fs.rmSync(scratch, {recursive : true, force : true});
     }
 });
+
+test("run-in-browser on a port in use says so in one line and prints no address", CASE_LIMIT,
+     () => {
+         const scratch = fs.realpathSync(fs.mkdtempSync(path.join(os.tmpdir(), "pendulix-busy-")));
+         try {
+             const bin = toolFolder(scratch, {cmake : FAKE_CMAKE});
+             const env = {
+                 ...process.env,
+                 PATH : `${bin}:${process.env.PATH}`,
+                 FAKE_ROOT : scratch,
+                 PENDULIX_BUILD_DIR : path.join(scratch, "build")
+             };
+             // The port of this file's own server, which is listening.
+             const busy = String(server.address().port);
+             const run = spawnSync(RUN_IN_BROWSER, [ "--port", busy ], {env, encoding : "utf8"});
+             assert.strictEqual(run.status, 1, run.stderr);
+             assert.strictEqual(run.stdout, "");
+             assert.match(run.stderr, new RegExp(`^serve\\.js: cannot serve .* on ${HOST}:${
+                                                     busy}: the port is in use.*\\n$`));
+         } finally {
+             fs.rmSync(scratch, {recursive : true, force : true});
+         }
+     });

@@ -65,7 +65,10 @@ class OutputFailure : public PcCaseTest<OutputFailureCase> {};
 // and the report's leading line end puts it on row 2.
 TEST_P(OutputFailure, EndsTheRunWithTheReportOnTheScreen) {
     const auto& [emulator, c] = GetParam();
-    const std::string tail = " " + std::to_string(c.seconds) + (c.blanked ? " blank" : "");
+    // Appended, not " " + ...: GCC 12 at -O2 and above warns (-Wrestrict) on a literal
+    // put before a temporary string, a false positive.
+    std::string tail = " ";
+    tail += std::to_string(c.seconds) + (c.blanked ? " blank" : "");
     const PcOutcome outcome = run_on_pc({.pc = emulator,
                                          .driver = {.fill_screen = true, .redirect_output = true},
                                          .child_tail = tail,

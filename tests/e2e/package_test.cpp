@@ -205,6 +205,42 @@ TEST(Package, HoldsTheProgramGuideLicenceDescriptionAndSources) {
     EXPECT_EQ(read_whole_file(folder.path / "DOC/PENDULIX/LICENSE.TXT"), licence_crlf);
 }
 
+// The guide as TYPE shows it at an 80-column DOS prompt: CR LF line ends, printable ASCII,
+// and no line over 79 characters (a line of 80 fills the row, and its line end then
+// leaves an empty row below it). The tools that run on Linux are named only in the one
+// section about them, so that the rest reads as what to do at the DOS prompt.
+TEST(Package, GuideReadsAtAnEightyColumnDosPrompt) {
+    const std::string guide = read_whole_file(PENDULIX_GUIDE_PATH);
+    ASSERT_FALSE(guide.empty());
+    const char linux_heading[] = "ON LINUX: THE TOOLS OF THE SOURCES";
+    const char* const linux_words[] = {"pendulix-sim", "pendulix-check", "scripts/", "run-qemu",
+                                       "pcs/"};
+    static const std::regex heading("[A-Z][A-Z0-9 :,']+");
+    bool in_linux_section = false;
+    bool linux_section_found = false;
+    size_t start = 0;
+    for (int number = 1; start < guide.size(); ++number) {
+        const size_t end = guide.find("\r\n", start);
+        ASSERT_NE(end, std::string::npos) << "line " << number << " has no CR LF";
+        const std::string line = guide.substr(start, end - start);
+        start = end + 2;
+        EXPECT_LE(line.size(), 79u) << "line " << number << ": " << line;
+        for (const char character : line)
+            EXPECT_TRUE(character >= 0x20 && character <= 0x7E) << "line " << number;
+        if (std::regex_match(line, heading)) {
+            in_linux_section = line == linux_heading;
+            linux_section_found |= in_linux_section;
+        }
+        if (in_linux_section)
+            continue;
+        for (const char* word : linux_words)
+            EXPECT_EQ(line.find(word), std::string::npos)
+                << "line " << number << " names " << word << " outside " << linux_heading << ": "
+                << line;
+    }
+    EXPECT_TRUE(linux_section_found) << linux_heading;
+}
+
 // What FreeDOS's installers require of a package: every path 8.3 in upper case, only
 // subfolders of the DOS directory (nothing at the root, no absolute or parent paths, no
 // drive letters), and the description APPINFO\<package>.LSM.
@@ -307,8 +343,52 @@ TEST(Package, CarriesTheSourcesThatBuildTheProgram) {
     }
     EXPECT_FALSE(fs::exists(sources / "build"));
     EXPECT_FALSE(fs::exists(sources / "pcs/dosbox-x/node_modules"));
-    // The boot floppies are the tests' data, not sources of the program.
-    EXPECT_FALSE(fs::exists(sources / "pcs/floppies"));
+    // Left out so that the package fits a floppy: the tests with their recorded reports,
+    // the pictures and the tests' boot floppies build nothing of the program.
+    for (const char* left_out : {"tests", "docs", "pcs/floppies"})
+        EXPECT_FALSE(fs::exists(sources / left_out)) << left_out;
+}
+
+// What the package's sources leave out, they build without: configured as a user would,
+// with the default options (the tests among them), they make the program, the same bytes
+// as this build's where this build's are of the commit they hold.
+TEST(Package, SourcesBuildTheProgramWithoutWhatTheyLeaveOut) {
+    ScratchFolder folder;
+    ASSERT_TRUE(unpack_package(folder.path));
+    const fs::path sources = folder.path / "sources";
+    ASSERT_TRUE(unpack((folder.path / "SOURCE/PENDULIX/SOURCES.ZIP").string(), sources));
+    const fs::path build = folder.path / "build";
+    const CommandOutcome built = run_shell(
+        quoted(CMAKE_PATH) + " -S " + quoted(sources.string()) + " -B " + quoted(build.string()) +
+        " && " + quoted(CMAKE_PATH) + " --build " + quoted(build.string()) + " -j 4");
+    ASSERT_EQ(built.status, 0) << built.output;
+    EXPECT_NE(built.output.find("without the tests"), std::string::npos) << built.output;
+    for (const char* made :
+         {"dos/PENDULIX.COM", "pendulix-sim", "pendulix-check", "dist/PENDULIX.ZIP"})
+        EXPECT_TRUE(fs::exists(build / made)) << made;
+    const bool of_the_commit =
+        run_shell(git_in(SOURCE_DIR_PATH) + " diff --quiet HEAD -- .").status == 0;
+    if (of_the_commit) {
+        EXPECT_TRUE(read_whole_file(build / "dos/PENDULIX.COM") ==
+                    read_whole_file(PENDULIX_COM_PATH));
+    }
+}
+
+// A 360 KB floppy holds 362,496 bytes of files: its 720 sectors of 512 bytes (40 tracks,
+// 2 sides, 9 sectors) but the boot sector, two FATs of 2 sectors and a root folder of 112
+// entries of 32 bytes (7 sectors), in clusters of 2 sectors. The package takes at most
+// seven eighths of it, leaving room beside it (for a run's report, say).
+TEST(Package, FitsA360KFloppyWithRoomToSpare) {
+    constexpr uint64_t sector = 512;
+    constexpr uint64_t cluster = 2 * sector;
+    constexpr uint64_t root_folder_sectors = 112 * 32 / sector;
+    constexpr uint64_t floppy_bytes = (40 * 2 * 9 - 1 - 2 * 2 - root_folder_sectors) * sector;
+    static_assert(floppy_bytes == 362496);
+    const uint64_t size = fs::file_size(PENDULIX_ZIP_PATH);
+    const uint64_t on_the_floppy = (size + cluster - 1) / cluster * cluster;
+    EXPECT_LE(on_the_floppy, floppy_bytes / 8 * 7)
+        << "PENDULIX.ZIP is " << size << " bytes, " << on_the_floppy << " on a floppy of "
+        << floppy_bytes;
 }
 
 // How a fixture's file comes to be in its source tree.
@@ -467,6 +547,50 @@ TEST(Package, SourcesOutsideACheckoutKeepLinksAsLinks) {
         expect_sources_hold(folder.path / "PENDULIX.ZIP", outside, files);
         EXPECT_NE(made.output.find("no git checkout"), std::string::npos) << made.output;
         expect_every_entry_at(folder.path / "PENDULIX.ZIP", entered_date_zip_time());
+    }
+}
+
+// zip reads the names it stores one a line: a name that holds a line feed would be lost
+// (in a checkout the file, outside one a folder so named whole). The build stops instead,
+// naming each.
+struct LineFeedCase {
+    const char* what;
+    bool checkout;
+    const char* file;  // made, in a folder of the tree or not
+    const char* named; // as the refusal shows it
+};
+
+TEST(Package, NameWithALineFeedStopsTheBuildNamingIt) {
+    const LineFeedCase cases[] = {
+        {.what = "a tracked file in a checkout",
+         .checkout = true,
+         .file = "notes/line\nfeed.txt",
+         .named = "notes/line\\nfeed.txt"},
+        {.what = "a folder outside a checkout",
+         .checkout = false,
+         .file = "odd\nfolder/kept.txt",
+         .named = "odd\\nfolder/\n"},
+    };
+    for (const LineFeedCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        ScratchFolder folder;
+        const fs::path tree = folder.path / "tree";
+        write_package_files(tree);
+        write_file(tree / "measure/kept.cpp", committed_text);
+        write_file(tree / c.file, committed_text);
+        if (c.checkout) {
+            ASSERT_EQ(run_shell(git_in(tree) + " init -q && " + git_in(tree) + " add -A && " +
+                                git_in(tree) + " commit -q -m fixture")
+                          .status,
+                      0);
+        }
+        write_file(folder.path / "PENDULIX.COM", "program");
+        const CommandOutcome made =
+            make_package(tree, folder.path / "PENDULIX.COM", folder.path / "PENDULIX.ZIP");
+        EXPECT_NE(made.status, 0) << made.output;
+        EXPECT_NE(made.output.find("line feed"), std::string::npos) << made.output;
+        EXPECT_NE(made.output.find(std::string("  ") + c.named), std::string::npos) << made.output;
+        EXPECT_FALSE(fs::exists(folder.path / "PENDULIX.ZIP"));
     }
 }
 

@@ -176,9 +176,13 @@ class LongCount : public PcTest {};
 // microseconds. On the PCs whose clock the driver can set that fast: QEMU's, with FreeDOS
 // and with MS-DOS, and Bochs's.
 TEST_P(LongCount, HoldsMoreThanSixteenBits) {
+    // Appended, not " " + ...: GCC 12 at -O2 and above warns (-Wrestrict) on a literal
+    // put before a temporary string, a false positive.
+    std::string tail = " ";
+    tail += std::to_string(long_run_seconds) + " Blanked";
     PcRequest request{.pc = GetParam(),
                       .driver = {.fastest_rtc = true},
-                      .child_tail = " " + std::to_string(long_run_seconds) + " Blanked",
+                      .child_tail = tail,
                       .time_limit_seconds = 90};
     request.msdos_shift =
         GetParam() == Pc::msdos ? msdos_shift_for_the_fastest_rtc : request.msdos_shift;

@@ -6,6 +6,7 @@
 #include "host_files.h"
 #include "pc_cases.h"
 #include "pc_run.h"
+#include "report_text.h"
 #include "screen_expectations.h"
 #include "tools/test_driver/fill_pattern.h"
 
@@ -172,5 +173,60 @@ TEST_P(OutOfMemoryReport, RedirectedGoesToTheOutputWithoutWaiting) {
 
 INSTANTIATE_TEST_SUITE_P(Blocks, OutOfMemoryReport, on_each_pc(memory_cases),
                          pc_case_name<MemoryCase>);
+
+// The paragraphs the program's start-up (dos/start.S) asks of its block, from the program
+// segment prefix to the top of its stack, as the linker worked them out for this build:
+// `__memory_paragraphs` in the image's link map. The unpacking code before it needs less.
+int needed_paragraphs() {
+    const std::string map = read_whole_file(PENDULIX_IMAGE_MAP_PATH);
+    std::smatch value;
+    if (!std::regex_search(map, value, std::regex("0x([0-9a-f]+) +__memory_paragraphs =")))
+        return 0;
+    return std::stoi(value[1].str(), nullptr, 16);
+}
+
+struct EdgeOfMemoryCase {
+    const char* name;
+    int paragraphs_short; // of what the program needs
+    bool runs;            // or reports "Out of memory"
+    NotOn not_on = {};
+};
+
+void PrintTo(const EdgeOfMemoryCase& c, std::ostream* out) {
+    *out << c.paragraphs_short << " paragraphs short";
+}
+
+const EdgeOfMemoryCase edge_of_memory_cases[] = {
+    {.name = "ExactlyWhatItNeeds", .paragraphs_short = 0, .runs = true},
+    {.name = "OneParagraphShort", .paragraphs_short = 1, .runs = false},
+};
+
+class EdgeOfMemory : public PcCaseTest<EdgeOfMemoryCase> {};
+
+// Redirected, so that the report does not wait for a key either way.
+TEST_P(EdgeOfMemory, ExactlyTheNeededBlockRunsAndOneParagraphLessDoesNot) {
+    const auto& [emulator, c] = GetParam();
+    const int needed = needed_paragraphs();
+    ASSERT_GT(needed, 0) << "no __memory_paragraphs in " << PENDULIX_IMAGE_MAP_PATH;
+    const PcOutcome outcome =
+        run_on_pc({.pc = emulator,
+                   .driver = {.fill_screen = true,
+                              .redirect_output = true,
+                              .child_paragraphs = needed - c.paragraphs_short},
+                   .child_tail = " 5 blank",
+                   .time_limit_seconds = 30});
+    if (!c.runs) {
+        expect_redirected_report(outcome, memory_report_start);
+        return;
+    }
+    ASSERT_TRUE(outcome.finished_in_time && outcome.result) << describe(outcome);
+    expect_machine_given_back(*outcome.result);
+    EXPECT_EQ(outcome.child_output.find("Out of memory"), std::string::npos)
+        << outcome.child_output;
+    EXPECT_TRUE(find_count_line(outcome.child_output, values_line(5))) << outcome.child_output;
+}
+
+INSTANTIATE_TEST_SUITE_P(Blocks, EdgeOfMemory, on_each_pc(edge_of_memory_cases),
+                         pc_case_name<EdgeOfMemoryCase>);
 
 } // namespace

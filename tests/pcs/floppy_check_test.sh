@@ -2,8 +2,10 @@
 # How the QEMU runner (pcs/qemu/run-qemu) finds and checks a boot floppy before it uses one: the
 # repository's own floppies only when they match their sha256 files, a floppy the user
 # names (PENDULIX_FREEDOS_FLOPPY, PENDULIX_MSDOS_FLOPPY, --floppy) as it is, and one line
-# naming the file and what to do for each fault. Each case runs a copy of the runner in a
-# scratch repository that holds copies of the two floppies, damaged as the case says.
+# naming the file and what to do for each fault; and what a run cannot do (put the
+# floppy back before it is taken out, leave more free bytes than it has, report progress
+# on a monitor that the keys use) refused in one line before QEMU starts. Each case runs a copy of the runner in a scratch
+# repository that holds copies of the two floppies, damaged as the case says.
 #
 #   floppy_check_test.sh
 set -uo pipefail
@@ -32,8 +34,12 @@ make_copy() {
 
 # damage KIND FILE: none; byte (one byte of the image's data area changed, as a bad copy
 # or an edit in place would); image (the image removed); checksum (its sha256 file
-# removed).
+# removed); and, each with a byte of the image changed, a sha256 file that holds the sum
+# and name of another file beside it (other-file), or the intact image's sum under another
+# name, a copy of the intact image beside it (other-name).
 damage() {
+    local folder
+    folder=$(dirname "$2")
     case "$1" in
         none) ;;
         byte)
@@ -44,6 +50,16 @@ damage() {
             ;;
         image) rm "$2" ;;
         checksum) rm "$2.sha256" ;;
+        other-file)
+            echo "the licence" >"$folder/COPYING"
+            (cd "$folder" && sha256sum COPYING) >"$2.sha256"
+            damage byte "$2"
+            ;;
+        other-name)
+            cp "$2" "$folder/INTACT.IMG"
+            (cd "$folder" && sha256sum INTACT.IMG) >"$2.sha256"
+            damage byte "$2"
+            ;;
         *) echo "floppy_check_test.sh: unknown damage $1" >&2; exit 2 ;;
     esac
 }
@@ -115,6 +131,13 @@ check_case --name own_floppy_missing --dos freedos --damage image \
 check_case --name own_checksum_missing --dos msdos --damage checksum \
     --status 3 --output "" \
     --message "the repository's MS-DOS 4.00 boot floppy $msdos_floppy has no MSDOS4.IMG.sha256 beside it: $msdos_restore"
+# The sum is the image's own, under its own name, and nothing else in the file.
+check_case --name checksum_of_another_file --dos freedos --damage other-file \
+    --status 3 --output "" \
+    --message "the repository's FreeDOS boot floppy $freedos_floppy has a FREEDOS.IMG.sha256 that is not one sum for FREEDOS.IMG: $freedos_restore"
+check_case --name checksum_under_another_name --dos msdos --damage other-name \
+    --status 3 --output "" \
+    --message "the repository's MS-DOS 4.00 boot floppy $msdos_floppy has a MSDOS4.IMG.sha256 that is not one sum for MSDOS4.IMG: $msdos_restore"
 # A real run refuses a damaged floppy before it looks for anything else (here its helpers).
 check_case --name run_refuses_damaged_floppy --dos freedos --damage byte --run \
     --status 2 --output "" \
@@ -133,5 +156,39 @@ check_case --name option_names_missing_file --dos freedos --damage none \
 check_case --name option_wins_over_variable --dos freedos --damage none \
     --variable "$scratch/no-floppy.img" --floppy "$msdos_floppy" \
     --status 0 --output "$msdos_floppy" --message ""
+
+# What the runner would do to the floppy during a run that cannot work is refused in one
+# line, before QEMU starts (its helpers here are empty files: QEMU never runs them).
+make_copy
+mkdir -p "$scratch/helpers" "$scratch/drive"
+touch "$scratch/helpers/QEXIT.COM" "$scratch/helpers/QSTART.COM"
+refusal_case() { # NAME MESSAGE OPTION...
+    local name=$1 message=$2
+    shift 2
+    local got_status=0
+    env -u PENDULIX_FREEDOS_FLOPPY "$copy/pcs/qemu/run-qemu" --dir "$scratch/drive" \
+        --helpers "$scratch/helpers" --timeout 5 "$@" -- VER >"$scratch/out" 2>"$scratch/err" ||
+        got_status=$?
+    [ "$got_status" -eq 2 ] || fail "$name: status $got_status, not 2"
+    [ ! -s "$scratch/out" ] || fail "$name: printed \"$(cat "$scratch/out")\""
+    [ "$(head -c 200 "$scratch/err" | sed 's/ (usage: .*//')" = "run-qemu: $message" ] ||
+        fail "$name: said \"$(cat "$scratch/err")\", not \"run-qemu: $message\""
+}
+back_first="--floppy-out's second time (putting the floppy back) must come after its first"
+refusal_case floppy_back_before_out "$back_first" --floppy-out 5:1
+refusal_case floppy_back_when_out "$back_first" --floppy-out 0:0
+refusal_case floppy_back_when_out_decimals "$back_first" --floppy-out 2.50:2.5
+refusal_case floppy_out_malformed "--floppy-out must be SECONDS:SECONDS" --floppy-out 5
+# The monitor takes one client at a time: the keys' or the progress's.
+refusal_case progress_with_keys "--progress is not for a run with --key or --floppy-out" \
+    --progress --key 1:ctrl-c
+free=$(mdir -i "$copy/pcs/floppies/freedos/FREEDOS.IMG" :: | sed -n 's/ bytes free$//p' | tr -d ' ')
+refusal_case free_bytes_beyond_64_bits \
+    "--free-bytes 9223372036854775808 is more than the $free bytes free" \
+    --free-bytes 9223372036854775808
+refusal_case free_bytes_beyond_the_floppy "--free-bytes $((free + 1024)) is more than the $free bytes free" \
+    --free-bytes $((free + 1024))
+refusal_case free_bytes_part_of_a_cluster \
+    "--free-bytes must be a whole number of clusters (1024 bytes) on this floppy" --free-bytes 1000
 
 end_cases "run-qemu floppy check"

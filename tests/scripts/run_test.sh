@@ -70,6 +70,9 @@ expect_refusal ips_above 2 "run: --ips must be a whole number from 1000000 to 10
 expect_refusal ips_on_msdos 2 "run: --ips is not for msdos $see" --on msdos --ips 4000000
 expect_refusal window_without_display 2 "run: --window needs a display, and neither DISPLAY nor WAYLAND_DISPLAY is set $see" --window 5
 expect_refusal window_on_dosbox_x 2 "run: --window is not for dosbox-x, which runs headless $see" --on dosbox-x --window
+expect_refusal keep_without_a_file 2 "run: --keep needs a value $see" --keep
+expect_refusal keep_names_a_folder 2 "run: --keep names a folder, $scratch: name a file $see" --keep "$scratch" 5
+expect_refusal keep_in_no_folder 2 "run: --keep names a file in no folder: $scratch/none/RUN.TXT $see" --keep "$scratch/none/RUN.TXT" 5
 expect_refusal tail_too_long 2 "run: the command tail is 101 characters, at most 100 $see" -- "$(printf 'x%.0s' {1..101})"
 
 # The tails a DOS command line cannot carry, refused before anything is built, with the
@@ -141,8 +144,14 @@ status=0
 PENDULIX_BUILD_DIR="$untouched" "$run" --help >"$scratch/out" 2>"$scratch/err" || status=$?
 [ "$status" -eq 0 ] || fail "--help: status $status"
 [ ! -s "$scratch/err" ] || fail "--help: said $(cat "$scratch/err")"
-grep -q '^  scripts/run \[--on PC\] \[--cycles N\] \[--shift S\] \[--ips N\] \[--window\] \[--\] \[duration\]$' \
-    "$scratch/out" || fail "--help: no usage line"
+# The usage names every option the script takes.
+usage_lines=$'  scripts/run [--on PC] [--cycles N] [--shift S] [--ips N] [--window] [--check]\n              [--keep FILE] [--] [duration] [Blanked]'
+[ "$(sed -n 4,5p "$scratch/out")" = "$usage_lines" ] ||
+    fail "--help: the usage lines are $(sed -n 4,5p "$scratch/out")"
+for option in $(sed -n 's/^ *\(--[a-z][a-z]*\)) *$/\1/p; s/^ *\(--[a-z][a-z]*\) | .*) *$/\1/p' "$run" | sort -u); do
+    [ "$option" = --help ] || grep -qF -- "[$option" <<<"$usage_lines" ||
+        fail "--help: the usage lines lack $option, which the script takes"
+done
 [ ! -e "$untouched" ] || fail "--help built something"
 end_cases "scripts/run"
 fi
@@ -181,6 +190,81 @@ for row in "${tails_reaching_dos[@]}"; do
         [ "$row6" != "$blanked_row" ] || fail "$name on $pc: blanked"
     fi
 done
+
+# --keep FILE: the program's report with every step (one per value) in FILE as it wrote
+# it, CR LF, and printed without the CRs; --check reads that file.
+kept="$scratch/kept.txt"
+status=0
+PENDULIX_BUILD_DIR="$build" "$run" --on "$pc" --keep "$kept" --check 5 \
+    >"$scratch/out" 2>"$scratch/err" || status=$?
+[ "$status" -eq 0 ] || fail "--keep on $pc: status $status: $(tail -n 3 "$scratch/err")"
+if [ ! -s "$kept" ]; then
+    fail "--keep on $pc: nothing in $kept"
+else
+    grep -qv $'\r$' "$kept" && fail "--keep on $pc: a line of $kept does not end in CR LF"
+    lines=$(grep -c '' "$kept")
+    [ "$(head -n "$lines" "$scratch/out")" = "$(tr -d '\r' <"$kept")" ] ||
+        fail "--keep on $pc: printed other than the kept report: $(head -n 3 "$scratch/out")"
+    values=$(sed -n 's/^Pendulix: There were \([0-9]*\) values over 5 seconds.*/\1/p' "$kept")
+    steps=$(grep -o ' = ' "$kept" | wc -l)
+    [ -n "$values" ] && [ "$steps" -eq "$values" ] ||
+        fail "--keep on $pc: $steps steps kept for ${values:-no} values"
+    grep -qF "$kept" "$scratch/out" || fail "--keep on $pc: --check did not read $kept"
+fi
+rm -f "$kept"
+
+# --check's status is the verdict's: a run that ends in the program's Overflow is no
+# report (2).
+status=0
+PENDULIX_BUILD_DIR="$build" "$run" --on "$pc" --check -- 3000000000 >"$scratch/out" 2>"$scratch/err" ||
+    status=$?
+[ "$status" -eq 2 ] || fail "--check of an Overflow on $pc: status $status, not 2"
+grep -q '^Overflow in module PENDULIX' "$scratch/out" ||
+    fail "--check of an Overflow on $pc: no Overflow on the screen: $(head -n 3 "$scratch/out")"
+
+# A slow setting: the time limit follows the speed (said before the run starts), and where
+# the runner can tell, a run longer than a few seconds says how far it is.
+speed_option=$(pcs_speed_option "$pc")
+case "$speed_option" in
+--cycles) slowest=1000000 ;;
+--shift) slowest=0 ;;
+--ips) slowest=1000000000 ;;
+*) slowest="" ;;
+esac
+if [ -n "$slowest" ]; then
+    PENDULIX_BUILD_DIR="$build" "$run" --on "$pc" "$speed_option" "$slowest" 5 \
+        >"$scratch/out" 2>"$scratch/err" &
+    script_pid=$!
+    tries=0
+    until grep -q '^run: starting' "$scratch/err" || ! kill -0 "$script_pid" 2>/dev/null ||
+        [ $tries -gt 1200 ]; do
+        tries=$((tries + 1))
+        sleep 0.05
+    done
+    kill -TERM "$script_pid" 2>/dev/null
+    wait "$script_pid" 2>/dev/null
+    # (5 + 10) * 1000000000 / 4000000 s
+    limit_line="run: 1000000000 instructions a second is faster than an emulator may run here, so a run takes longer than it lasts: it is stopped if it has not ended after 1 h 2 min"
+    grep -qxF "$limit_line" "$scratch/err" ||
+        fail "$speed_option $slowest on $pc: no time limit for the speed: $(head -n 3 "$scratch/err")"
+fi
+if pcs_takes "$pc" --progress; then
+    # About 30 real seconds for 5 emulated at 62.5 million instructions a second.
+    case "$speed_option" in
+    --shift) slow=4 ;;
+    esac
+    status=0
+    PENDULIX_BUILD_DIR="$build" "$run" --on "$pc" "$speed_option" "$slow" 5 blank \
+        >"$scratch/out" 2>"$scratch/err" || status=$?
+    [ "$status" -eq 0 ] || fail "progress on $pc: status $status: $(tail -n 3 "$scratch/err")"
+    progress=$(sed -n 's/^run: \([0-9.]*\) of 5 emulated seconds done, \([0-9.]*\) left.*/\1 \2/p' "$scratch/err")
+    [ -n "$progress" ] || fail "progress on $pc: none said: $(head -n 5 "$scratch/err")"
+    # Each line's done and left add up to the duration; done grows.
+    awk 'NF != 2 || $1 + $2 < 4.9 || $1 + $2 > 5.1 || $1 < previous { bad = 1 } { previous = $1 }
+        END { exit bad }' <<<"$progress" || fail "progress on $pc: $(tr '\n' ';' <<<"$progress")"
+    grep -q "^Pendulix: There were [0-9]* values over 5 seconds" "$scratch/out" ||
+        fail "progress on $pc: no report: $(head -n 3 "$scratch/out")"
+fi
 
 # Words after -- go to the program, also one that looks like an option; the screen comes
 # out whole, without trailing blanks or empty rows.

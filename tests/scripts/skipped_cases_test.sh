@@ -3,7 +3,8 @@
 # in CTest's own layout: each case counted under the reason it printed (a message of two
 # lines is one reason; a test that only prints something ending in ": Skipped" and passes
 # is no skipped case), the reasons most cases first with what to do, every name in the
-# file under its reason; nothing at all when nothing was skipped.
+# file under its reason; the same from a log with CR LF line ends or a tab in a reason; a
+# missing log said and no failure; nothing at all when nothing was skipped.
 #
 #   skipped_cases_test.sh
 set -uo pipefail
@@ -103,6 +104,39 @@ skipped without a reason
 $(cat "$names" 2>/dev/null)
 not
 $expected_names"
+
+# Odd logs give the same account: lines ending in CR LF in either file, a tab in a reason
+# (the same reason as with a blank there).
+sed 's/$/\r/' "$scratch/LastTest.log" >"$scratch/crlf.log"
+sed 's/$/\r/' "$scratch/ctest-output" >"$scratch/crlf-output"
+sed '0,/with no serial port/s//with no\tserial port/' "$scratch/LastTest.log" >"$scratch/tab.log"
+grep -q $'no\tserial' "$scratch/tab.log" || fail "the fixture with a tab has none"
+for variant in "crlf.log ctest-output" "LastTest.log crlf-output" "crlf.log crlf-output" \
+    "tab.log ctest-output"; do
+    read -r log output <<<"$variant"
+    "$repository/scripts/lib/skipped-cases" "$scratch/$output" "$scratch/$log" "$names" \
+        >"$scratch/out" 2>"$scratch/err" || fail "$variant: status $?"
+    [ ! -s "$scratch/err" ] || fail "$variant: said $(cat "$scratch/err")"
+    [ "$(cat "$scratch/out")" = "${expected_summary//LastTest.log/$log}" ] ||
+        fail "$variant: printed
+$(cat "$scratch/out")"
+    [ "$(cat "$names" 2>/dev/null)" = "$expected_names" ] ||
+        fail "$variant: the names file holds
+$(cat "$names" 2>/dev/null)"
+done
+
+# A log that is missing (the run stopped early, say) is said on standard error, every
+# case counted without a reason, and the status stays 0: the test command's own status is
+# the tests'.
+"$repository/scripts/lib/skipped-cases" "$scratch/ctest-output" "$scratch/gone.log" "$names" \
+    >"$scratch/out" 2>"$scratch/err" || fail "missing log: status $?"
+[ "$(cat "$scratch/err")" = "skipped-cases: $scratch/gone.log cannot be read" ] ||
+    fail "missing log: said $(cat "$scratch/err")"
+expected_missing="Skipped: 6 cases, by reason (their names in $names):
+    6  skipped without a reason
+       to do: read the case's output in $scratch/gone.log"
+[ "$(cat "$scratch/out")" = "$expected_missing" ] || fail "missing log: printed
+$(cat "$scratch/out")"
 
 # Nothing skipped: nothing printed, and the names file of an earlier run is gone.
 echo "100% tests passed, 0 tests failed out of 9" >"$scratch/ctest-output"

@@ -1,6 +1,7 @@
 // The screen size found at the first operation, the cursor hidden while the program runs
 // and put back at the end, and a fresh start for a fresh program.
 
+#include "unit/case_names.h"
 #include "unit/console/fresh_console.h"
 
 #include "sim/simulated_run_time_error.h"
@@ -65,7 +66,8 @@ TEST_P(ScreenMode, RowsAndColumnsPastTheScreenAreRefused) {
     EXPECT_THROW(set_text_window(1, last_row() + 1), SimulatedRunTimeError);
 }
 
-INSTANTIATE_TEST_SUITE_P(Console, ScreenMode, testing::ValuesIn(mode_cases));
+INSTANTIATE_TEST_SUITE_P(Console, ScreenMode, testing::ValuesIn(mode_cases),
+                         printed_row_name<ModeCase>);
 
 class ConsoleCursor : public testing::Test {
   protected:

@@ -147,6 +147,9 @@ TEST_P(LoopWrites, OnlyTheShownDifferencesAreWritten) {
     EXPECT_LE(writes, uint64_t(results.value_count) * most_writes_a_line);
 }
 
-INSTANTIATE_TEST_SUITE_P(DisplayOnAndOff, LoopWrites, testing::Bool());
+INSTANTIATE_TEST_SUITE_P(DisplayOnAndOff, LoopWrites, testing::Bool(),
+                         [](const testing::TestParamInfo<bool>& info) {
+                             return std::string(info.param ? "display_on" : "blanked");
+                         });
 
 } // namespace

@@ -160,6 +160,7 @@ struct DayChangeCase {
     int32_t dos_ticks;
     size_t date_reads;
     MidnightInterference midnight = MidnightInterference::none;
+    int32_t seconds = 5; // the run's duration
 };
 
 class DayChange : public testing::TestWithParam<DayChangeCase> {};
@@ -179,7 +180,7 @@ TEST_P(DayChange, MidnightIsADayAndASetBackIsNegative) {
     start_simulated_program(setup);
     RunResults results{};
     try {
-        results = run_measurement(RunSettings{5, false});
+        results = run_measurement(RunSettings{c.seconds, false});
     } catch (const TimeLimitPassed& limit) {
         FAIL() << "the run had not ended after " << limit.at_ns / nanoseconds_per_second
                << " simulated seconds";
@@ -262,7 +263,23 @@ INSTANTIATE_TEST_SUITE_P(
                                   .value_count = 46808,
                                   .difference_sum = 560,
                                   .dos_ticks = 102,
-                                  .date_reads = 2}),
+                                  .date_reads = 2},
+                    // Midnight 2 s in, then the clock set back by more than half a day twice:
+                    // to 13:00:00.00 at 10 s (from 00:00:10, the day before the one DOS moved
+                    // on to) and to 00:30:00.00 at 20 s. The day watch keeps the date DOS moved
+                    // on to at midnight, so 13:00 counts as a set back, not as a second
+                    // midnight, and the long run goes on to its end.
+                    DayChangeCase{.name = "midnight_then_set_back_twice_past_half_a_day",
+                                  .clock = DosClockSource::bios_ticks,
+                                  .start_time = time_of_day(23, 59, 58, 0),
+                                  .read_ns = 1000 * ms,
+                                  .settings = {{10000 * ms, time_of_day(13, 0, 0, 0)},
+                                               {20000 * ms, time_of_day(0, 30, 0, 0)}},
+                                  .value_count = 58218,
+                                  .difference_sum = 6000011,
+                                  .dos_ticks = 1092391,
+                                  .date_reads = 3,
+                                  .seconds = 60000}),
     [](const testing::TestParamInfo<DayChangeCase>& info) { return info.param.name; });
 
 } // namespace

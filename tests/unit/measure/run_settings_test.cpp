@@ -2,6 +2,7 @@
 // of the tail in all its forms, rounding, the minimum, and "Overflow" before the screen.
 
 #include "measure/run_settings.h"
+#include "unit/case_names.h"
 
 #include "sim/simulated_command_tail.h"
 #include "sim/simulated_run_time_error.h"
@@ -55,7 +56,8 @@ const TailCase documented_tails[] = {
 };
 // clang-format on
 
-INSTANTIATE_TEST_SUITE_P(Documented, CommandTail, testing::ValuesIn(documented_tails));
+INSTANTIATE_TEST_SUITE_P(Documented, CommandTail, testing::ValuesIn(documented_tails),
+                         printed_row_name<TailCase>);
 
 // clang-format off
 const TailCase tail_text_cases[] = {
@@ -73,7 +75,8 @@ const TailCase tail_text_cases[] = {
 };
 // clang-format on
 
-INSTANTIATE_TEST_SUITE_P(TailText, CommandTail, testing::ValuesIn(tail_text_cases));
+INSTANTIATE_TEST_SUITE_P(TailText, CommandTail, testing::ValuesIn(tail_text_cases),
+                         printed_row_name<TailCase>);
 
 // clang-format off
 const TailCase decimal_cases[] = {
@@ -112,7 +115,8 @@ const TailCase decimal_cases[] = {
 };
 // clang-format on
 
-INSTANTIATE_TEST_SUITE_P(Decimal, CommandTail, testing::ValuesIn(decimal_cases));
+INSTANTIATE_TEST_SUITE_P(Decimal, CommandTail, testing::ValuesIn(decimal_cases),
+                         printed_row_name<TailCase>);
 
 // clang-format off
 const TailCase based_cases[] = {
@@ -140,7 +144,8 @@ const TailCase based_cases[] = {
 };
 // clang-format on
 
-INSTANTIATE_TEST_SUITE_P(Based, CommandTail, testing::ValuesIn(based_cases));
+INSTANTIATE_TEST_SUITE_P(Based, CommandTail, testing::ValuesIn(based_cases),
+                         printed_row_name<TailCase>);
 
 TEST(RunSettingsFromTail, StopsAfterTheGivenLength) {
     const RunSettings settings = run_settings_from_tail("12345 BLANK", 2);
@@ -165,6 +170,7 @@ TEST_P(OverflowingTail, IsOverflowBeforeTheScreenIsTouched) {
 INSTANTIATE_TEST_SUITE_P(RunSettings, OverflowingTail,
                          testing::Values("3000000000", "1E400", "1D309", "-1E400", "2147483647.5",
                                          "2147483648", "-2147483648", "1E10", "1E99999999999999",
-                                         std::string(120, '9'), "&H10000", "&O200000", "&1000000"));
+                                         std::string(120, '9'), "&H10000", "&O200000", "&1000000"),
+                         printed_row_name<std::string>);
 
 } // namespace

@@ -4,6 +4,7 @@
 
 #include "extended_reference.h"
 #include "number_text/decimal_digits.h"
+#include "unit/case_names.h"
 
 #include <gtest/gtest.h>
 
@@ -59,7 +60,10 @@ INSTANTIATE_TEST_SUITE_P(
                     DigitsCase{DBL_MAX, false, "1797693134862316", 309},
                     DigitsCase{DBL_MIN, false, "2225073858507201", -307},
                     DigitsCase{DBL_TRUE_MIN, false, "4940656458412465", -323},
-                    DigitsCase{-1e300, true, "1", 301}));
+                    DigitsCase{-1e300, true, "1", 301}),
+    [](const testing::TestParamInfo<DigitsCase>& info) {
+        return row_name(info, info.param.digits);
+    });
 
 void expect_same_as_reference(double value) {
     const DecimalDigits got = decimal_digits(value);

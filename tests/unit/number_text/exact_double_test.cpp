@@ -4,6 +4,7 @@
 
 #include "number_text/exact_double.h"
 #include "sim/simulated_run_time_error.h"
+#include "unit/case_names.h"
 
 #include <gtest/gtest.h>
 
@@ -113,7 +114,11 @@ INSTANTIATE_TEST_SUITE_P(
                     // 2^53 + 3 lies halfway too: the even one above.
                     QuotientCase{(int64_t{1} << 53) + 3, 1, 0x1p53 + 4},
                     // Just above halfway only by a remainder far below the cut.
-                    QuotientCase{(int64_t{1} << 61) + (int64_t{1} << 8) + 1, 1 << 8, 0x1p53 + 2}));
+                    QuotientCase{(int64_t{1} << 61) + (int64_t{1} << 8) + 1, 1 << 8, 0x1p53 + 2}),
+    [](const testing::TestParamInfo<QuotientCase>& info) {
+        return row_name(info, std::to_string(info.param.numerator) + " over " +
+                                  std::to_string(info.param.denominator));
+    });
 
 TEST(QuotientDouble, ZeroDenominatorIsDivisionByZero) {
     EXPECT_EQ(error_number_of([] { double_from_quotient(1, 0); }), 11);

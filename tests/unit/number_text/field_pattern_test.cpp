@@ -3,6 +3,7 @@
 
 #include "number_text/field_pattern.h"
 #include "sim/simulated_run_time_error.h"
+#include "unit/case_names.h"
 
 #include <gtest/gtest.h>
 
@@ -25,6 +26,10 @@ struct FieldCase {
 
 class OneField : public testing::TestWithParam<FieldCase> {};
 
+std::string field_row_name(const testing::TestParamInfo<FieldCase>& info) {
+    return row_name(info, info.param.text);
+}
+
 TEST_P(OneField, LaysTheValueOut) {
     EXPECT_EQ(fields_text(GetParam().field, {GetParam().value}), GetParam().text)
         << GetParam().field << " " << GetParam().value;
@@ -42,7 +47,8 @@ INSTANTIATE_TEST_SUITE_P(
                     FieldCase{"##.##", 0.125, " 0.13"}, FieldCase{"##.##", 2.675, " 2.68"},
                     FieldCase{"##.##", 1.005, " 1.01"}, FieldCase{"##.##", 0.999, " 1.00"},
                     FieldCase{"##.##", 99.995, "%100.00"}, FieldCase{"##.##", 59.95, "59.95"},
-                    FieldCase{"##.##", 0.06, " 0.06"}));
+                    FieldCase{"##.##", 0.06, " 0.06"}),
+    field_row_name);
 
 INSTANTIATE_TEST_SUITE_P(
     ThreeDecimals, OneField,
@@ -54,7 +60,8 @@ INSTANTIATE_TEST_SUITE_P(
         FieldCase{"###.###", -12345678.9, "%-12.346D+06"}, FieldCase{"####.###", 1024, "1024.000"},
         FieldCase{"####.###", 18.2, "  18.200"}, FieldCase{"####.###", 0, "   0.000"},
         FieldCase{"####.###", -314604.4, "%-314604.400"},
-        FieldCase{"####.###", 99999999.9999, "% 100.000D+06"}));
+        FieldCase{"####.###", 99999999.9999, "% 100.000D+06"}),
+    field_row_name);
 
 INSTANTIATE_TEST_SUITE_P(
     FiveDecimals, OneField,
@@ -67,7 +74,8 @@ INSTANTIATE_TEST_SUITE_P(
                     FieldCase{"#.#####", -999999.99, "%-.10000D+07"},
                     // Beyond the sixteenth significant digit every place shows "0".
                     FieldCase{"#.####################", 1.0 / 3, "0.33333333333333330000"},
-                    FieldCase{"#####################.##", 1e20 / 3, " 33333333333333330000.00"}));
+                    FieldCase{"#####################.##", 1e20 / 3, " 33333333333333330000.00"}),
+    field_row_name);
 
 // Fields of other shapes: no decimals, a bare point, no places before the point, and an
 // exponent of three digits.
@@ -79,7 +87,8 @@ INSTANTIATE_TEST_SUITE_P(
                     FieldCase{"#", 1234567, "%1D+06"}, FieldCase{"#", 9876543, "%1D+07"},
                     FieldCase{"###", 1e9, "% 10D+08"}, FieldCase{"##.#", 1e200, "% 1.0D+%0"},
                     FieldCase{"##.#", -2.5e-300, "-0.0"},
-                    FieldCase{"########################", 12345.0, "                   12345"}));
+                    FieldCase{"########################", 12345.0, "                   12345"}),
+    field_row_name);
 
 struct PatternCase {
     const char* pattern;
@@ -119,7 +128,10 @@ INSTANTIATE_TEST_SUITE_P(
         PatternCase{". #.. +#- $$#,# **! & _#", {1, 2, 3, 4}, ". 1.. +2- $$3,4 **! & _"},
         // A point directly followed by a place starts a field; after a field's decimals
         // the next point starts the next one.
-        PatternCase{"#.#.#", {1.25, 0.5}, "1.3.5"}));
+        PatternCase{"#.#.#", {1.25, 0.5}, "1.3.5"}),
+    [](const testing::TestParamInfo<PatternCase>& info) {
+        return row_name(info, info.param.text);
+    });
 
 struct RefusedCase {
     const char* name;

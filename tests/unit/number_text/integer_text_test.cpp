@@ -2,6 +2,7 @@
 // across the whole signed 32-bit range.
 
 #include "number_text/integer_text.h"
+#include "unit/case_names.h"
 
 #include <gtest/gtest.h>
 
@@ -33,7 +34,10 @@ INSTANTIATE_TEST_SUITE_P(Values, IntegerTextCases,
                                          IntegerCase{0, " 0 "}, IntegerCase{10, " 10 "},
                                          IntegerCase{-100, "-100 "},
                                          IntegerCase{2147483647, " 2147483647 "},
-                                         IntegerCase{-2147483647 - 1, "-2147483648 "}));
+                                         IntegerCase{-2147483647 - 1, "-2147483648 "}),
+                         [](const testing::TestParamInfo<IntegerCase>& info) {
+                             return row_name(info, info.param.text);
+                         });
 
 TEST(IntegerText, MatchesTheHostsDecimalTextForRandomValues) {
     std::mt19937 random(2024);

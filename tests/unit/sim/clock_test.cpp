@@ -244,7 +244,12 @@ TEST_P(SetBack, OtherSoftwareSetsTheDosTimeAtItsMoment) {
 
 INSTANTIATE_TEST_SUITE_P(BothClocks, SetBack,
                          testing::Values(DosClockSource::bios_ticks,
-                                         DosClockSource::exact_hundredths));
+                                         DosClockSource::exact_hundredths),
+                         [](const testing::TestParamInfo<DosClockSource>& info) {
+                             return std::string(info.param == DosClockSource::bios_ticks
+                                                    ? "bios_ticks"
+                                                    : "exact_hundredths");
+                         });
 
 struct StallCase {
     const char* name;

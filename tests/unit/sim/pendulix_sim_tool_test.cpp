@@ -1,6 +1,7 @@
 // The pendulix-sim tool as a user runs it: its exit status, what it prints on standard
 // output (the final screen, or the redirected bytes) and its one-line complaints.
 
+#include "unit/case_names.h"
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -216,7 +217,10 @@ INSTANTIATE_TEST_SUITE_P(Bounds, ToolExtremeMachine,
                                          "--timer-hz 1193182 --rtc-hz 8192 --read-us 1000000",
                                          "--timer-hz 65536 --bios-every 65536 --read-us 1",
                                          "--timer-hz 1193182/65536 --bios-every 18 --read-us 1",
-                                         "--timer-hz 0 --dos-clock exact --read-us 1000000000"));
+                                         "--timer-hz 0 --dos-clock exact --read-us 1000000000"),
+                         [](const testing::TestParamInfo<const char*>& info) {
+                             return row_name(info, info.param);
+                         });
 
 // The BIOS count never holds a whole day's ticks (1800B0h): a DOS time in the day's last
 // tick is held as that tick, and the next timer tick is midnight, counted like any other.
