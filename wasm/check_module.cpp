@@ -27,8 +27,8 @@ const std::string& output(int which) {
 extern "C" {
 
 // Runs `pendulix-check` on the command line `arguments` (`count` arguments, each ended by
-// a NUL, one after another) with `file` (`size` bytes) as the file it names, and gives its
-// exit status.
+// a NUL, one after another) with `file` (`size` bytes) as every file it names, each read
+// from its start, and gives its exit status.
 EMSCRIPTEN_KEEPALIVE int pendulix_check_run(const char* arguments, int count, const char* file,
                                             size_t size) {
     std::vector<std::string> command;
@@ -38,7 +38,10 @@ EMSCRIPTEN_KEEPALIVE int pendulix_check_run(const char* arguments, int count, co
     }
     size_t offset = 0;
     CheckInput input;
-    input.open = [](const std::string&) { return std::string(); };
+    input.open = [&](const std::string&) {
+        offset = 0;
+        return std::string();
+    };
     input.read = [&](char* into, size_t most, std::string&) -> long {
         const size_t taken = size - offset < most ? size - offset : most;
         memcpy(into, file + offset, taken);
