@@ -343,8 +343,10 @@ Finding rtc(const PendulixReport& report, const Declaration& declared, const Tic
                                      " per second if the DOS clock keeps real time (" +
                                      format("%+.0f", ppm) + " ppm from it)"
                                : ", at no rate the RTC is set to (2 to 8,192 a second in "
-                                 "powers of two): periodic interrupts lost, or the RTC and "
-                                 "the DOS clock not keeping the same time") +
+                                 "powers of two): periodic interrupts lost, the DOS clock "
+                                 "running fast (a timer sped up with every interrupt passed "
+                                 "to the BIOS), or the RTC and the DOS clock not keeping the "
+                                 "same time") +
                     ". Declared: off.",
                 evidence};
     const double declared_rate = declared.rtc_hz / dos_pace;

@@ -265,7 +265,7 @@ async function showResult(shown, saved, how) {
                    [ label, String(json.counts[key].count), json.counts[key].rate ]);
     element("verdict").textContent = report.verdictLine(json);
     element("findings").hidden = !json.findings;
-    for (const finding of json.findings || [])
+    for (const finding of report.findingList(json))
         addRow(element("findings-body"),
                [ finding.name, report.findingVerdict(finding.as_declared), finding.text ])
             .classList.toggle("not-as-declared", finding.as_declared === false);

@@ -274,6 +274,12 @@ function stepsSource(json, file = RUN_FILE) {
     }
 }
 
+// pendulix-check's findings (an object by name, in their order) as a list of records,
+// each with its name; none when the report could not be read.
+function findingList(json) {
+    return Object.entries(json.findings || {}).map(([name, finding]) => ({name, ...finding}));
+}
+
 // The verdict pendulix-check gives for a stock PC (its exit status), in a sentence: the
 // findings it judged not as declared are named; those it could not judge (as_declared
 // null) are no part of it.
@@ -283,7 +289,7 @@ function verdictLine(json) {
                `${json.failure.line}): expected ${json.failure.expected}; found ` +
                `${json.failure.found}. pendulix-check exits 2.`;
     const named = (judged) =>
-        json.findings.filter((finding) => finding.as_declared === judged).map((f) => f.name);
+        findingList(json).filter((finding) => finding.as_declared === judged).map((f) => f.name);
     const not = named(false);
     const unjudged = named(null);
     const verdict = json.exit_status === 0
@@ -291,12 +297,13 @@ function verdictLine(json) {
                                                 : "Every finding it could judge is as on a stock PC"
                         : `Not as on a stock PC: ${not.join(", ")}`;
     return `${verdict}. ` +
-           (unjudged.length === 0 ? "" : `Not judged, not in the report: ${unjudged.join(", ")}. `) +
+           (unjudged.length === 0 ? "" : `Not judged: ${unjudged.join(", ")}. `) +
            `pendulix-check exits ${json.exit_status}.`;
 }
 
 // What the page shows beside a finding for its `as_declared`: a finding that could not be
-// judged (null: what it needs is not in the report) is shown as such, never as passed.
+// judged (null: what it needs is not in the report, or was not declared) is shown as such,
+// never as passed.
 function findingVerdict(asDeclared) {
     return asDeclared === true ? "as on a stock PC" : asDeclared === false ? "NOT" : "not judged";
 }
@@ -338,4 +345,5 @@ exports.explainError = explainError;
 exports.alarmNote = alarmNote;
 exports.stepsSource = stepsSource;
 exports.verdictLine = verdictLine;
+exports.findingList = findingList;
 })(typeof module === "object" && module.exports ? module.exports : (window.pendulixReport = {}));

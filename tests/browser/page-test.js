@@ -18,6 +18,7 @@ const {isDeepStrictEqual} = require("util");
 
 const {launchChromium, DEFAULT_EXECUTABLE} = require("./chromium.js");
 const {startServer, pageUrl} = require("../../web/serve.js");
+const report = require("../../web/pendulix-report.js");
 
 // Loading and running one 5-second run: DOSBox takes about 6 s here, DOSBox-X about 7 s;
 // the limit leaves room for a loaded host (the suite runs beside it).
@@ -244,7 +245,7 @@ async function expectToolBytes(page, options, folder, name, what) {
         .map((row) => [...row.cells].map((cell) => cell.textContent))`);
     check(JSON.stringify(rows) ===
               JSON.stringify(
-                  (json.findings || []).map((f) => [f.name, VERDICT_WORDS[f.as_declared], f.text])),
+                  report.findingList(json).map((f) => [f.name, VERDICT_WORDS[f.as_declared], f.text])),
           `${what}: the findings shown ${JSON.stringify(rows)}`);
     return json;
 }
@@ -279,10 +280,10 @@ async function expectFindings(page, options, pc, liveDisplay, what) {
     } finally {
         fs.rmSync(folder, {recursive : true, force : true});
     }
-    check(json.format === "pendulix-check" && json.version === 1 &&
+    check(json.format === "pendulix-check" && json.version === 2 &&
               json.live_display === liveDisplay,
           `${what}: JSON ${json.format} ${json.version}, live display ${json.live_display}`);
-    const text = (name) => ((json.findings || []).find((f) => f.name === name) || {}).text;
+    const text = (name) => (report.findingList(json).find((f) => f.name === name) || {}).text;
     check(/^Every change of the DOS clock was seen/.test(text("changes_seen")) &&
               /^Stock timer: 08h = DOS ticks = 1Ch/.test(text("timer")) &&
               /^RTC periodic interrupt off/.test(text("rtc")),
@@ -628,7 +629,7 @@ async function openedReports(page, server, options) {
             check(await page.evaluate(STATE) === "done",
                   `${c.name}: state ${await page.evaluate(STATE)}: ${await page.evaluate(MESSAGE)}`);
             const json = await expectToolBytes(page, options, folder, c.name, c.name);
-            const not = (json.findings || []).filter((f) => f.as_declared === false);
+            const not = report.findingList(json).filter((f) => f.as_declared === false);
             check(JSON.stringify(not.map((f) => f.name)) === JSON.stringify(c.notAsDeclared || []),
                   `${c.name}: not as declared ${JSON.stringify(not)}`);
             const histogram = await page.evaluate(`[...document.querySelectorAll('#histogram-body tr')]
@@ -692,7 +693,7 @@ async function simulatedPc(page, server, options) {
                   `${c.what}: the text shown`);
             fs.writeFileSync(path.join(folder, "REPORT.TXT"), saved, "latin1");
             const json = await expectToolBytes(page, options, folder, "REPORT.TXT", c.what);
-            const not = (json.findings || []).filter((f) => f.as_declared === false);
+            const not = report.findingList(json).filter((f) => f.as_declared === false);
             check(JSON.stringify(not.map((f) => f.name)) === JSON.stringify(c.notAsDeclared),
                   `${c.what}: not as declared ${JSON.stringify(not)}`);
             if (json.steps)

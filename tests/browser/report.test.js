@@ -55,7 +55,7 @@ async function pageAndTool(rows) {
     }
 }
 
-const named = (json, name) => json.findings.find((finding) => finding.name === name);
+const named = (json, name) => report.findingList(json).find((finding) => finding.name === name);
 
 // Each machine's screen: the findings not as on a stock PC, and the words of those that
 // tell the machine apart. A timer sped up with every interrupt passed to the BIOS shows
@@ -88,8 +88,7 @@ const MACHINES = [
         options : [ "--rtc-hz", "1024" ],
         notAsDeclared : [ "rtc" ],
         texts : {
-            rtc :
-                /^RTC periodic interrupt on at 1024 per second: 70h at 102[34]\.[0-9]{3} per DOS second/
+            rtc : /^70h at 102[34]\.[0-9]{3} per DOS second over the run \([0-9]+ periodic interrupts in 91 BIOS ticks\): the RTC periodic interrupt is on, at 1024 per second if the DOS clock keeps real time/
         }
     },
     {
@@ -107,7 +106,7 @@ const MACHINES = [
         notAsDeclared : [ "rtc" ],
         texts : {
             timer : /^Stock timer: 08h = DOS ticks = 1Ch, 18\.200 per DOS second \(a timer sped up/,
-            rtc : /^RTC periodic interrupt on at 16 per second: 70h at 18\.600 per DOS second/
+            rtc : /^70h at 18\.[0-9]{3} per DOS second over the run .*: the RTC periodic interrupt is on, at no rate the RTC is set to .*the DOS clock running fast \(a timer sped up with every interrupt passed to the BIOS\)/
         }
     },
     {
@@ -136,16 +135,19 @@ test("the findings of each kind of machine from its screen, as pendulix-check gi
         assert.deepStrictEqual(json, tool, c.machine);
         assert.strictEqual(json.exit_status, status, c.machine);
         assert.strictEqual(json.live_display, "last_line", c.machine);
-        assert.deepStrictEqual(json.findings.filter((f) => f.as_declared === false).map((f) => f.name),
+        assert.deepStrictEqual(report.findingList(json).filter((f) => f.as_declared === false).map((f) => f.name),
                                c.notAsDeclared, c.machine);
         for (const [name, text] of Object.entries(c.texts))
             assert.match(named(json, name).text, text, `${c.machine}: ${name}`);
-        assert.match(report.verdictLine(json),
-                     c.notAsDeclared.length === 0
-                         ? /^Every finding is as on a stock PC\. pendulix-check exits 0\.$/
-                         : new RegExp(`^Not as on a stock PC: ${
-                               c.notAsDeclared.join(", ")}\. pendulix-check exits 1\.$`),
-                     c.machine);
+        // A screen holds no steps, and no run was timed: those findings are not judged.
+        const notJudged = "Not judged: pace, steps, longest_step, step_back, midnight.";
+        assert.strictEqual(report.verdictLine(json),
+                           (c.notAsDeclared.length === 0
+                                ? `Every finding it could judge is as on a stock PC. ${notJudged} ` +
+                                      "pendulix-check exits 0."
+                                : `Not as on a stock PC: ${c.notAsDeclared.join(", ")}. ${
+                                      notJudged} pendulix-check exits 1.`),
+                           c.machine);
         assert.match(report.stepsSource(json),
                      /^Only the last live line, read from the final screen/);
     }
@@ -206,27 +208,27 @@ test("the alarm on a PC whose BIOS has none, and where the steps came from", asy
 // the JSON's next version) is never shown as passed nor counted against the PC; the runs
 // of equal steps, least to most apart, once when both are the same.
 test("the verdict, a finding's word and the runs apart, in the page's words", () => {
-    const finding = (name, asDeclared) => ({name, as_declared : asDeclared});
+    const findings = (...list) => Object.fromEntries(list);
+    const finding = (name, asDeclared) => [name, {as_declared : asDeclared}];
     const verdicts = [
         {
             what : "all as declared",
-            json : {exit_status : 0, findings : [ finding("timer", true), finding("steps", true) ]},
+            json : {exit_status : 0, findings : findings(finding("timer", true), finding("steps", true))},
             line : "Every finding is as on a stock PC. pendulix-check exits 0."
         },
         {
             what : "one not judged",
-            json : {exit_status : 0, findings : [ finding("timer", true), finding("steps", null) ]},
-            line : "Every finding it could judge is as on a stock PC. Not judged, not in the " +
-                       "report: steps. pendulix-check exits 0."
+            json : {exit_status : 0, findings : findings(finding("timer", true), finding("steps", null))},
+            line : "Every finding it could judge is as on a stock PC. Not judged: steps. " +
+                       "pendulix-check exits 0."
         },
         {
             what : "one not as declared, one not judged",
             json : {
                 exit_status : 1,
-                findings : [ finding("alarm", false), finding("steps", null), finding("rtc", true) ]
+                findings : findings(finding("alarm", false), finding("steps", null), finding("rtc", true))
             },
-            line : "Not as on a stock PC: alarm. Not judged, not in the report: steps. " +
-                       "pendulix-check exits 1."
+            line : "Not as on a stock PC: alarm. Not judged: steps. pendulix-check exits 1."
         }
     ];
     for (const c of verdicts)
