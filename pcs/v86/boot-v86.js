@@ -38,6 +38,9 @@ const EXIT_FAILED = 1;
 const EXIT_USAGE = 2;
 const DEFAULT_IPS = 110000000;
 const EXIT_PORT = 0xf4;
+// The least a halted CPU's clock moves on by (see v86.yield below): a hundredth of a
+// millisecond, so that the RTC's whole milliseconds are past an event within 100 looks.
+const HALT_STEP_MS = 0.01;
 const CONSOLE_PORT = 0xe9;
 // The date of every run, as the other booted PCs have it (pcs/qemu/run-qemu,
 // pcs/bochs/run-bochs).
@@ -213,10 +216,13 @@ async function main() {
         clock.cpu = cpu;
         clock.lastCounter = cpu.instruction_counter[0] >>> 0;
         // main_loop returns the milliseconds until the next timer event when the CPU
-        // halts (and 0 otherwise); rather than wait for them, the clock skips them.
+        // halts (and 0 otherwise); rather than wait for them, the clock skips them. A
+        // halted CPU can also be told 0: the RTC raises its interrupt only once its clock
+        // (Date.now(), whole milliseconds) is past the event, not at it, so the clock then
+        // moves on by a small step, or it would stand still at the event for ever.
         v86.yield = function(ms, tick) {
-            if (ms > 0 && cpu.in_hlt[0])
-                clock.skippedMs += ms;
+            if (cpu.in_hlt[0])
+                clock.skippedMs += Math.max(ms, HALT_STEP_MS);
             setImmediate(() => this.yield_callback(tick));
         };
     });
