@@ -41,9 +41,34 @@ inline constexpr const char* same_kernel_as_freedos =
 // Keys are pressed through QEMU's monitor; Bochs has no such way in from outside.
 inline constexpr const char* no_keys_in_bochs =
     "Bochs runs headless with no way to press a key in the guest from outside";
+// v86 boots the FreeDOS floppy too.
+inline constexpr const char* v86_runs_freedos_kernel =
+    "v86 runs FreeDOS's kernel and shell, which FreeDOS on QEMU shows this case with";
+// v86's runner presses no keys in the guest (QEMU's monitor does on FreeDOS and MS-DOS).
+inline constexpr const char* no_keys_in_v86 =
+    "the v86 runner has no way to press a key in the guest at a set moment";
+// v86 runs SeaBIOS's VGA BIOS (vgabios-stdvga), which QEMU's PC runs too.
+inline constexpr const char* v86_has_qemus_vga_bios =
+    "v86 runs SeaBIOS's VGA BIOS, as FreeDOS's PC on QEMU does, where FreeDOS shows this case";
 // What the program makes of its command tail is its own code, the same on every PC.
 inline constexpr const char* tail_is_the_programs_own =
     "the command tail is read by the program itself, alike on every PC; the other PCs show it";
+
+// A run, and when the driver turns the RTC's periodic interrupt on, on v86 at the emulated
+// speed at which its RTC raises all it can (see `v86_rtc_instructions_per_second`).
+inline PcRequest at_rtc_counting_speed(PcRequest request) {
+    if (request.pc == Pc::v86 && request.driver.enable_rtc) {
+        request.v86_ips = v86_rtc_instructions_per_second;
+    }
+    return request;
+}
+
+// The periodic interrupts a second that a PC's RTC raises when set to 1,024 a second (at
+// the speed of `at_rtc_counting_speed`): all of them, but on v86, whose RTC's clock has
+// whole milliseconds.
+inline long periodic_interrupts_a_second(Pc emulator) {
+    return emulator == Pc::v86 ? v86_rtc_most_per_second : 1024;
+}
 
 // The reason `row` does not run on `emulator`, or nullptr.
 inline const char* reason_not_on(Pc emulator, const NotOn& row) {

@@ -62,14 +62,19 @@ std::vector<Pc> booted_pcs();
 constexpr int msdos_icount_shift = 10;
 constexpr long bochs_instructions_per_second = 4000000;
 
-// The emulated speeds of v86. It looks at its timers only between slices of about 100,003
-// instructions of its CPU and raises at most one interrupt at each look, so its RTC raises
-// at most about a periodic interrupt a slice: at 110 million instructions a second, the
-// runner's default, all of 1,024 a second (and about 1,100 of 8,192). The cases that do not
-// count the RTC run at 20 million a second, a third of the real time of the faster rate
-// (a 5-second run in under 2 s), which v86 would spend on nothing the case looks at.
+// The emulated speeds of v86 and what its RTC makes of them. v86 looks at its timers only
+// between slices of about 100,003 instructions of its CPU, and its RTC raises at most one
+// periodic interrupt at a look, and only once its clock, Date.now() in whole milliseconds,
+// has passed the period's end: so at most one a slice and at most 1,000 a second, whatever
+// rate the RTC is set to. At 110 million instructions a second, the runner's default, the
+// slices are shorter than a millisecond and the RTC raises its 1,000 a second (measured:
+// 4,998 in a 5-second run, at 1,024 and at 8,192 a second); at 20 million, about 200 (999).
+// The cases that do not count the RTC run at 20 million a second: a 5-second run takes
+// under 2 real seconds there, against about 6.5 at the faster rate.
 constexpr long v86_instructions_per_second = 20000000;
-constexpr long v86_whole_rtc_instructions_per_second = 110000000;
+constexpr long v86_rtc_instructions_per_second = 110000000;
+constexpr long v86_rtc_most_per_second = 1000;
+constexpr long v86_instructions_per_slice = 100003;
 
 // A key pressed in the guest: QEMU's name for it ("ctrl-c", "ctrl-pause" for Ctrl-Break),
 // `at_seconds` after the command line starts.

@@ -1,8 +1,8 @@
 // What only a real BIOS shows: its alarm (int 1Ah function 06h) reaching 4Ah through its
 // own int 70h handler, also beside the 1024 Hz periodic interrupt, and a system timer that
 // other software has sped up under a handler that passes every 55th interrupt on to the
-// BIOS. FreeDOS and MS-DOS on QEMU run SeaBIOS and Bochs its own rombios, both of which
-// have the alarm; the DOSBoxes' own BIOS has none, so there setting it fails and the 4Ah
+// BIOS. FreeDOS and MS-DOS on QEMU and v86 run SeaBIOS and Bochs its own rombios, both of
+// which have the alarm; the DOSBoxes' own BIOS has none, so there setting it fails and the 4Ah
 // count stays 0.
 //
 // And the real-time clock at its fastest, which counts past the 16 bits of a word on 70h
@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <string>
@@ -23,7 +24,6 @@ namespace {
 
 constexpr int seconds = 5;
 const long ticks_in_five_seconds = bios_ticks_in(seconds);
-constexpr long rtc_in_five_seconds = 5120; // 1024 per second
 constexpr long rtc_tolerance = 100;
 constexpr long timer_interrupts_per_tick = 55; // the fast timer passes every 55th on
 
@@ -41,7 +41,8 @@ void PrintTo(const BiosCase& c, std::ostream* out) {
 }
 
 bool has_bios_alarm(Pc emulator) {
-    return emulator == Pc::freedos || emulator == Pc::msdos || emulator == Pc::bochs;
+    return emulator == Pc::freedos || emulator == Pc::msdos || emulator == Pc::bochs ||
+           emulator == Pc::v86;
 }
 
 // The count of one report line; its printed rate must be its count over the run's
@@ -62,8 +63,8 @@ class RealBios : public PcCaseTest<BiosCase> {};
 
 TEST_P(RealBios, CountsWhatTheBiosRaises) {
     const auto& [emulator, c] = GetParam();
-    const PcOutcome outcome =
-        run_on_pc({.pc = emulator, .driver = c.driver, .time_limit_seconds = 40});
+    const PcOutcome outcome = run_on_pc(
+        at_rtc_counting_speed({.pc = emulator, .driver = c.driver, .time_limit_seconds = 40}));
     ASSERT_TRUE(outcome.finished_in_time && outcome.result) << describe(outcome);
     const DriverResult& result = *outcome.result;
     expect_machine_given_back(result);
@@ -93,7 +94,8 @@ TEST_P(RealBios, CountsWhatTheBiosRaises) {
     EXPECT_EQ(alarm, alarm_rings ? 1 : 0);
     // The alarm comes through 70h too, as one more clock interrupt.
     const long expected_rtc =
-        (c.driver.enable_rtc ? rtc_in_five_seconds : 0) + (alarm_rings ? 1 : 0);
+        (c.driver.enable_rtc ? seconds * periodic_interrupts_a_second(emulator) : 0) +
+        (alarm_rings ? 1 : 0);
     if (c.driver.enable_rtc) {
         EXPECT_LE(std::labs(rtc - expected_rtc), rtc_tolerance) << rtc;
     } else {
@@ -198,5 +200,62 @@ TEST_P(LongCount, HoldsMoreThanSixteenBits) {
 
 INSTANTIATE_TEST_SUITE_P(Fastest, LongCount, testing::Values(Pc::freedos, Pc::msdos, Pc::bochs),
                          pc_test_name);
+
+// What v86's RTC raises (see `v86_rtc_instructions_per_second`): at most one periodic
+// interrupt a slice of about 100,003 instructions and at most 1,000 a second, whatever
+// the rate it is set to. The report must count what the clock raised, and v86 raises fewer
+// than asked: at the runner's 110 million instructions a second, 1,000 of the 8,192 a
+// second asked for (measured 4,998 in 5 seconds); at 20 million, about 200 of 1,024 (999).
+struct V86RtcCase {
+    const char* name;
+    DriverSettings driver;
+    long instructions_per_second;
+};
+
+void PrintTo(const V86RtcCase& c, std::ostream* out) {
+    *out << "driver options " << driver_option_letters(c.driver) << " at "
+         << c.instructions_per_second << " instructions a second";
+}
+
+class V86Rtc : public testing::TestWithParam<V86RtcCase> {};
+
+TEST_P(V86Rtc, CountsTheInterruptsItsClockRaises) {
+    const V86RtcCase& c = GetParam();
+    if (const PcMissing missing = pc_missing(Pc::v86); !missing.what.empty()) {
+        GTEST_SKIP() << missing.what;
+    }
+    PcRequest request{
+        .pc = Pc::v86, .driver = c.driver, .child_tail = " 5 Blanked", .time_limit_seconds = 60};
+    request.v86_ips = c.instructions_per_second;
+    const PcOutcome outcome = run_on_pc(request);
+    ASSERT_TRUE(outcome.finished_in_time && outcome.result) << describe(outcome);
+    const DriverResult& result = *outcome.result;
+    expect_machine_given_back(result);
+    const std::string text = screen_text(result);
+    const long timer = count_of(text, timer_line);
+    EXPECT_LE(std::labs(timer - ticks_in_five_seconds), 2) << timer;
+    const double asked = c.driver.fastest_rtc ? 8192 : 1024;
+    const double raised = std::min({asked, double(v86_rtc_most_per_second),
+                                    double(c.instructions_per_second) / v86_instructions_per_slice});
+    const long rtc = count_of(text, rtc_line);
+    EXPECT_LE(std::fabs(rtc - raised * seconds), raised * seconds / 100)
+        << rtc << " through 70h, " << raised << " a second expected of the " << asked
+        << " asked for";
+    EXPECT_LT(rtc, asked * seconds * 0.98) << "v86 raises fewer than asked for";
+}
+
+const V86RtcCase v86_rtc_cases[] = {
+    {.name = "FastestAtItsDefaultSpeed",
+     .driver = {.fastest_rtc = true},
+     .instructions_per_second = v86_rtc_instructions_per_second},
+    {.name = "StockRateAtTheSuitesSpeed",
+     .driver = {.enable_rtc = true},
+     .instructions_per_second = v86_instructions_per_second},
+};
+
+INSTANTIATE_TEST_SUITE_P(Lost, V86Rtc, testing::ValuesIn(v86_rtc_cases),
+                         [](const testing::TestParamInfo<V86RtcCase>& info) {
+                             return std::string("V86_") + info.param.name;
+                         });
 
 } // namespace
