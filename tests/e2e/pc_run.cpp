@@ -156,9 +156,13 @@ std::vector<std::string> bochs_command(const PcRunner& row, const fs::path& driv
 // The command line of the v86 runner, which stops v86 itself at `time_limit` too.
 std::vector<std::string> v86_command(const PcRunner& row, const fs::path& drive,
                                      const std::string& command_line, const PcRequest& request) {
-    std::vector<std::string> words = {runner_path(row), "--dir",     drive.string(),
-                                      "--helpers",      FREEDOS_HELPERS_PATH,
-                                      "--timeout",      std::to_string(request.time_limit_seconds)};
+    std::vector<std::string> words = {runner_path(row),
+                                      "--dir",
+                                      drive.string(),
+                                      "--helpers",
+                                      FREEDOS_HELPERS_PATH,
+                                      "--timeout",
+                                      std::to_string(request.time_limit_seconds)};
     if (request.v86_ips == 0) {
         words.push_back("--real-time");
     } else {

@@ -235,8 +235,9 @@ TEST_P(V86Rtc, CountsTheInterruptsItsClockRaises) {
     const long timer = count_of(text, timer_line);
     EXPECT_LE(std::labs(timer - ticks_in_five_seconds), 2) << timer;
     const double asked = c.driver.fastest_rtc ? 8192 : 1024;
-    const double raised = std::min({asked, double(v86_rtc_most_per_second),
-                                    double(c.instructions_per_second) / v86_instructions_per_slice});
+    const double raised =
+        std::min({asked, double(v86_rtc_most_per_second),
+                  double(c.instructions_per_second) / v86_instructions_per_slice});
     const long rtc = count_of(text, rtc_line);
     EXPECT_LE(std::fabs(rtc - raised * seconds), raised * seconds / 100)
         << rtc << " through 70h, " << raised << " a second expected of the " << asked
