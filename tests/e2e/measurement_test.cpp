@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <vector>
@@ -218,8 +219,8 @@ TEST_P(FiveSecondRun, CountsAgreeAndTheReportIsWhereItBelongs) {
     const bool rtc_on = periodic_interrupt_on(emulator, c);
     DriverSettings driver = c.driver;
     driver.enable_rtc = rtc_on;
-    const PcOutcome outcome = run_on_pc(at_rtc_counting_speed(
-        {.pc = emulator, .driver = driver, .child_tail = c.tail, .time_limit_seconds = 40}));
+    const PcOutcome outcome = run_on_pc(
+        {.pc = emulator, .driver = driver, .child_tail = c.tail, .time_limit_seconds = 40});
     ASSERT_TRUE(outcome.finished_in_time && outcome.result) << describe(outcome);
     const DriverResult& result = *outcome.result;
     expect_machine_given_back(result);
@@ -229,7 +230,8 @@ TEST_P(FiveSecondRun, CountsAgreeAndTheReportIsWhereItBelongs) {
 
     const bool redirected = c.driver.redirect_output;
     const Counts counts = read_counts(redirected ? outcome.child_output : screen_text(result));
-    expect_plausible_counts(counts, rtc_on ? seconds * periodic_interrupts_a_second(emulator) : 0);
+    expect_plausible_counts(
+        counts, rtc_on ? std::lround(seconds * periodic_interrupts_a_second(emulator)) : 0);
     if (redirected) {
         check_redirected(result, outcome.child_output, counts);
     } else {

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -54,20 +56,17 @@ inline constexpr const char* v86_has_qemus_vga_bios =
 inline constexpr const char* tail_is_the_programs_own =
     "the command tail is read by the program itself, alike on every PC; the other PCs show it";
 
-// A run, and when the driver turns the RTC's periodic interrupt on, on v86 at the emulated
-// speed at which its RTC raises all it can (see `v86_rtc_instructions_per_second`).
-inline PcRequest at_rtc_counting_speed(PcRequest request) {
-    if (request.pc == Pc::v86 && request.driver.enable_rtc) {
-        request.v86_ips = v86_rtc_instructions_per_second;
+// The periodic interrupts a second that a PC's RTC raises when set to `asked` a second at
+// the PC's usual speed: all of them, but on v86 at most one a slice of its CPU and at most
+// 1,000 a second (see `v86_rtc_instructions_per_second`); at the 20 million instructions a
+// second of its cases, about 200.
+inline double periodic_interrupts_a_second(Pc emulator, double asked = 1024,
+                                           long v86_ips = v86_instructions_per_second) {
+    if (emulator != Pc::v86) {
+        return asked;
     }
-    return request;
-}
-
-// The periodic interrupts a second that a PC's RTC raises when set to 1,024 a second (at
-// the speed of `at_rtc_counting_speed`): all of them, but on v86, whose RTC's clock has
-// whole milliseconds.
-inline long periodic_interrupts_a_second(Pc emulator) {
-    return emulator == Pc::v86 ? v86_rtc_most_per_second : 1024;
+    return std::min(
+        {asked, double(v86_rtc_most_per_second), double(v86_ips) / v86_instructions_per_slice});
 }
 
 // The reason `row` does not run on `emulator`, or nullptr.

@@ -69,8 +69,8 @@ constexpr long bochs_instructions_per_second = 4000000;
 // rate the RTC is set to. At 110 million instructions a second, the runner's default, the
 // slices are shorter than a millisecond and the RTC raises its 1,000 a second (measured:
 // 4,998 in a 5-second run, at 1,024 and at 8,192 a second); at 20 million, about 200 (999).
-// The cases that do not count the RTC run at 20 million a second: a 5-second run takes
-// under 2 real seconds there, against about 6.5 at the faster rate.
+// The cases run at 20 million a second, and expect about 200 a second where the RTC is on:
+// a 5-second run takes under 2 real seconds there, against about 6.5 at the faster rate.
 constexpr long v86_instructions_per_second = 20000000;
 constexpr long v86_rtc_instructions_per_second = 110000000;
 constexpr long v86_rtc_most_per_second = 1000;

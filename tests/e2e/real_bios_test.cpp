@@ -15,7 +15,6 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <string>
@@ -61,10 +60,20 @@ long count_of(const std::string& text, const CountLineKind& kind, int duration =
 
 class RealBios : public PcCaseTest<BiosCase> {};
 
+// v86 with the periodic interrupt on runs at the speed at which its RTC raises all it can,
+// where the alarm gets through beside it (at the suite's 20 million a second it does not:
+// see V86Rtc).
+long v86_ips_for(const BiosCase& c) {
+    return c.driver.enable_rtc ? v86_rtc_instructions_per_second : v86_instructions_per_second;
+}
+
 TEST_P(RealBios, CountsWhatTheBiosRaises) {
     const auto& [emulator, c] = GetParam();
-    const PcOutcome outcome = run_on_pc(
-        at_rtc_counting_speed({.pc = emulator, .driver = c.driver, .time_limit_seconds = 40}));
+    PcRequest request{.pc = emulator, .driver = c.driver, .time_limit_seconds = 40};
+    if (emulator == Pc::v86) {
+        request.v86_ips = v86_ips_for(c);
+    }
+    const PcOutcome outcome = run_on_pc(request);
     ASSERT_TRUE(outcome.finished_in_time && outcome.result) << describe(outcome);
     const DriverResult& result = *outcome.result;
     expect_machine_given_back(result);
@@ -94,7 +103,9 @@ TEST_P(RealBios, CountsWhatTheBiosRaises) {
     EXPECT_EQ(alarm, alarm_rings ? 1 : 0);
     // The alarm comes through 70h too, as one more clock interrupt.
     const long expected_rtc =
-        (c.driver.enable_rtc ? seconds * periodic_interrupts_a_second(emulator) : 0) +
+        (c.driver.enable_rtc
+             ? std::lround(seconds * periodic_interrupts_a_second(emulator, 1024, v86_ips_for(c)))
+             : 0) +
         (alarm_rings ? 1 : 0);
     if (c.driver.enable_rtc) {
         EXPECT_LE(std::labs(rtc - expected_rtc), rtc_tolerance) << rtc;
@@ -206,6 +217,8 @@ INSTANTIATE_TEST_SUITE_P(Fastest, LongCount, testing::Values(Pc::freedos, Pc::ms
 // the rate it is set to. The report must count what the clock raised, and v86 raises fewer
 // than asked: at the runner's 110 million instructions a second, 1,000 of the 8,192 a
 // second asked for (measured 4,998 in 5 seconds); at 20 million, about 200 of 1,024 (999).
+// And its RTC raises the alarm only at a look that finds no periodic interrupt due: at 20
+// million a second every look finds one, so the alarm the BIOS set never comes.
 struct V86RtcCase {
     const char* name;
     DriverSettings driver;
@@ -235,14 +248,14 @@ TEST_P(V86Rtc, CountsTheInterruptsItsClockRaises) {
     const long timer = count_of(text, timer_line);
     EXPECT_LE(std::labs(timer - ticks_in_five_seconds), 2) << timer;
     const double asked = c.driver.fastest_rtc ? 8192 : 1024;
-    const double raised =
-        std::min({asked, double(v86_rtc_most_per_second),
-                  double(c.instructions_per_second) / v86_instructions_per_slice});
+    const double raised = periodic_interrupts_a_second(Pc::v86, asked, c.instructions_per_second);
     const long rtc = count_of(text, rtc_line);
     EXPECT_LE(std::fabs(rtc - raised * seconds), raised * seconds / 100)
         << rtc << " through 70h, " << raised << " a second expected of the " << asked
         << " asked for";
     EXPECT_LT(rtc, asked * seconds * 0.98) << "v86 raises fewer than asked for";
+    EXPECT_EQ(result.alarm_set, c.driver.set_alarm);
+    EXPECT_EQ(count_of(text, alarm_line), 0) << "the alarm does not come beside the periodic";
 }
 
 const V86RtcCase v86_rtc_cases[] = {
@@ -251,6 +264,9 @@ const V86RtcCase v86_rtc_cases[] = {
      .instructions_per_second = v86_rtc_instructions_per_second},
     {.name = "StockRateAtTheSuitesSpeed",
      .driver = {.enable_rtc = true},
+     .instructions_per_second = v86_instructions_per_second},
+    {.name = "AlarmBesideThePeriodic",
+     .driver = {.enable_rtc = true, .set_alarm = true},
      .instructions_per_second = v86_instructions_per_second},
 };
 
