@@ -49,6 +49,11 @@ inline constexpr const char* v86_runs_freedos_kernel =
 // v86's runner presses no keys in the guest (QEMU's monitor does on FreeDOS and MS-DOS).
 inline constexpr const char* no_keys_in_v86 =
     "the v86 runner has no way to press a key in the guest at a set moment";
+// v86's 8254 sped up to about 1,000 interrupts a second: the Bios row with everything on
+// holds what it raises, and the rows that repeat it cost v86 most of its cases' time (the
+// interrupts end its CPU's slices early).
+inline constexpr const char* v86_fast_timer_in_the_bios_row =
+    "v86's sped-up 8254 is held by the Bios row FastTimerWithAlarmAndPeriodic";
 // v86 runs SeaBIOS's VGA BIOS (vgabios-stdvga), which QEMU's PC runs too.
 inline constexpr const char* v86_has_qemus_vga_bios =
     "v86 runs SeaBIOS's VGA BIOS, as FreeDOS's PC on QEMU does, where FreeDOS shows this case";

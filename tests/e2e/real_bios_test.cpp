@@ -125,7 +125,7 @@ const BiosCase bios_cases[] = {
      .not_on = {{Pc::msdos, same_pc_as_freedos}}},
     {.name = "FastTimer",
      .driver = {.fill_screen = true, .fast_timer = true},
-     .not_on = {{Pc::msdos, same_pc_as_freedos}}},
+     .not_on = {{Pc::msdos, same_pc_as_freedos}, {Pc::v86, v86_fast_timer_in_the_bios_row}}},
     {.name = "FastTimerWithAlarmAndPeriodic",
      .driver = {.fill_screen = true, .enable_rtc = true, .set_alarm = true, .fast_timer = true}},
 };

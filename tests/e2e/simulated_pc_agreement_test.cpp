@@ -190,11 +190,11 @@ const AgreementCase agreement_cases[] = {
     {.name = "FastTimer",
      .driver = {.fast_timer = true},
      .tail = " 5",
-     .not_on = {{Pc::msdos, same_pc_as_freedos}}},
+     .not_on = {{Pc::msdos, same_pc_as_freedos}, {Pc::v86, v86_fast_timer_in_the_bios_row}}},
     {.name = "FastTimerRedirected",
      .driver = {.redirect_output = true, .fast_timer = true},
      .tail = " 5 blank",
-     .not_on = {{Pc::msdos, same_pc_as_freedos}}},
+     .not_on = {{Pc::msdos, same_pc_as_freedos}, {Pc::v86, v86_fast_timer_in_the_bios_row}}},
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, SimulatedPcAgreement, on_each_pc(agreement_cases),
