@@ -163,11 +163,7 @@ std::vector<std::string> v86_command(const PcRunner& row, const fs::path& drive,
                                       FREEDOS_HELPERS_PATH,
                                       "--timeout",
                                       std::to_string(request.time_limit_seconds)};
-    if (request.v86_ips == 0) {
-        words.push_back("--real-time");
-    } else {
-        words.insert(words.end(), {"--ips", std::to_string(request.v86_ips)});
-    }
+    words.insert(words.end(), {"--ips", std::to_string(request.v86_ips)});
     if (!request.start_time.empty()) {
         words.insert(words.end(), {"--time", request.start_time});
     }

@@ -125,8 +125,7 @@ struct PcRequest {
     int msdos_shift = msdos_icount_shift;
     // Bochs only: the emulated instructions a second (at least 1,000,000).
     long bochs_ips = bochs_instructions_per_second;
-    // v86 only: the emulated instructions a second (at least 1,000,000), or 0 for real time,
-    // the clocks following the host's as v86 runs for its users (the run does not repeat).
+    // v86 only: the emulated instructions a second (at least 1,000,000).
     long v86_ips = v86_instructions_per_second;
     // DOSBox-X only: the processor it emulates, as its cputype setting ("8086", "286");
     // empty for its default, an 80386 or later.

@@ -124,6 +124,14 @@ describe("whole runs", {skip : !BUILD && "PENDULIX_BUILD_DIR is not set"}, () =>
                      /Current time is +9:43:(09|1[0-9])\.[0-9]{2} pm/);
     });
 
+    test("runs in real time too", () => {
+        const folder = scratchFolder();
+        const result = runIn(folder, [ "--real-time", "--time", "08:15:00" ], "TIME < NUL > OUT.TXT");
+        assert.equal(result.status, 0, result.stderr);
+        assert.match(fs.readFileSync(path.join(folder, "OUT.TXT"), "latin1"),
+                     /Current time is +8:1[45]:[0-9]{2}\.[0-9]{2} am/);
+    });
+
     test("stops a command line that does not end at the time limit", () => {
         const folder = scratchFolder();
         const result = runIn(folder, [ "--timeout", "3" ], "PAUSE");
