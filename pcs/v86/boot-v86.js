@@ -14,8 +14,8 @@
 // v86 has no setting of instructions a second: its 8254 and TSC follow
 // `performance.now()`, its RTC `Date.now()`. With --ips N (the default, 110000000) both
 // are replaced, before libv86 is loaded, by a clock that advances by 1/N second with each
-// instruction the CPU has run; while the CPU halts, the clock jumps to the next timer
-// event instead of waiting for it. So a run repeats exactly, whatever the host's load.
+// instruction the CPU has run (`Date.now()` in whole milliseconds, as a host gives it);
+// while the CPU halts, the clock jumps to the next timer event instead of waiting for it. So a run repeats exactly, whatever the host's load.
 // That reads v86's internals (`cpu.instruction_counter`, `cpu.in_hlt`, `v86.yield`),
 // which is why the package's version is pinned in package-lock.json. With --real-time,
 // v86 keeps the host's clock, as it runs for its users, and only the RTC's date and time
@@ -23,8 +23,10 @@
 //
 // The CPU runs in slices of about 100,003 instructions; v86 looks at its timers only
 // between slices, raises at most one interrupt at each look, and the RTC drops the
-// periodic interrupts it missed. So the RTC's periodic interrupt comes at most about once
-// a slice: at N instructions a second, at most about N / 100,003 times a second.
+// periodic interrupts it missed; and it raises one only once its clock, whole
+// milliseconds, is past the period's end. So the RTC's periodic interrupt comes at most
+// about once a slice and at most once a millisecond: at N instructions a second, at most
+// about N / 100,003 and at most 1,000 times a second.
 //
 // Exit status: 0 when the guest wrote to port F4h; 1 when v86 failed or the timeout came
 // first; 2 for a wrong command line; 130, 129 or 143 when a signal ended it. Every failure
@@ -229,6 +231,9 @@ async function main() {
 }
 
 if (require.main === module)
-    main();
+    main().catch((error) => {
+        process.stderr.write(`boot-v86: ${error.message}\n`);
+        process.exit(EXIT_FAILED);
+    });
 
 module.exports = {parseArguments, makeClock};
