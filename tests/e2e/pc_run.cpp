@@ -163,7 +163,11 @@ std::vector<std::string> v86_command(const PcRunner& row, const fs::path& drive,
                                       FREEDOS_HELPERS_PATH,
                                       "--timeout",
                                       std::to_string(request.time_limit_seconds)};
-    words.insert(words.end(), {"--ips", std::to_string(request.v86_ips)});
+    if (request.v86_real_time) {
+        words.push_back("--real-time");
+    } else {
+        words.insert(words.end(), {"--ips", std::to_string(request.v86_ips)});
+    }
     if (!request.start_time.empty()) {
         words.insert(words.end(), {"--time", request.start_time});
     }
@@ -341,7 +345,8 @@ PcOutcome run_on_pc(const PcRequest& request, const std::string& program) {
     if ((request.pc != Pc::freedos && request.freedos_shift != 8) ||
         (request.pc != Pc::msdos && request.msdos_shift != msdos_icount_shift) ||
         (request.pc != Pc::bochs && request.bochs_ips != bochs_instructions_per_second) ||
-        (request.pc != Pc::v86 && request.v86_ips != v86_instructions_per_second)) {
+        (request.pc != Pc::v86 &&
+         (request.v86_ips != v86_instructions_per_second || request.v86_real_time))) {
         outcome.emulator_log = "a speed can only be asked of FreeDOS, MS-DOS, Bochs and v86";
         return outcome;
     }

@@ -125,8 +125,10 @@ struct PcRequest {
     int msdos_shift = msdos_icount_shift;
     // Bochs only: the emulated instructions a second (at least 1,000,000).
     long bochs_ips = bochs_instructions_per_second;
-    // v86 only: the emulated instructions a second (at least 1,000,000).
+    // v86 only: the emulated instructions a second (at least 1,000,000), or with
+    // `v86_real_time` the host's clock, as v86 runs for its users (the run does not repeat).
     long v86_ips = v86_instructions_per_second;
+    bool v86_real_time = false;
     // DOSBox-X only: the processor it emulates, as its cputype setting ("8086", "286");
     // empty for its default, an 80386 or later.
     std::string processor = {};

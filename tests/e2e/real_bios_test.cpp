@@ -270,6 +270,31 @@ const V86RtcCase v86_rtc_cases[] = {
      .instructions_per_second = v86_instructions_per_second},
 };
 
+// In real time the slices follow the host's speed and load, and the count with them; what
+// holds whatever the load is the RTC's clock of whole milliseconds: at most 1,000 a second
+// of the 8,192 asked for, over the run's BIOS ticks.
+TEST(V86RtcInRealTime, RaisesAtMostAThousandASecond) {
+    if (const PcMissing missing = pc_missing(Pc::v86); !missing.what.empty()) {
+        GTEST_SKIP() << missing.what;
+    }
+    PcRequest request{.pc = Pc::v86,
+                      .driver = {.fastest_rtc = true},
+                      .child_tail = " 5 Blanked",
+                      .time_limit_seconds = 60};
+    request.v86_real_time = true;
+    const PcOutcome outcome = run_on_pc(request);
+    ASSERT_TRUE(outcome.finished_in_time && outcome.result) << describe(outcome);
+    const DriverResult& result = *outcome.result;
+    expect_machine_given_back(result);
+    const std::string text = screen_text(result);
+    const long dos_ticks = count_of(text, dos_ticks_line);
+    const long rtc = count_of(text, rtc_line);
+    const double run_seconds = (dos_ticks + 1) * 65536.0 / 1193182;
+    EXPECT_GT(rtc, 0);
+    EXPECT_LE(rtc, v86_rtc_most_per_second * run_seconds)
+        << rtc << " through 70h in " << dos_ticks << " DOS ticks";
+}
+
 INSTANTIATE_TEST_SUITE_P(Lost, V86Rtc, testing::ValuesIn(v86_rtc_cases),
                          [](const testing::TestParamInfo<V86RtcCase>& info) {
                              return std::string("V86_") + info.param.name;
