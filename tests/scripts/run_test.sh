@@ -50,8 +50,8 @@ if [ -z "$pc" ]; then
 expect_refusal unknown_option 2 "run: unknown option --fast $see" --fast 5
 expect_refusal unknown_single_letter 2 "run: unknown option -x $see" -x
 expect_refusal negative_number_hints_at_the_separator 2 "run: unknown option -5: a negative number for the program goes after -- (scripts/run -- -5) $see" -5 blank
-expect_refusal unknown_pc 2 "run: unknown PC pcjr: --on takes bochs|dosbox|dosbox-x|freedos|msdos $see" --on pcjr
-expect_refusal unknown_pc_with_equals 2 "run: unknown PC pcjr: --on takes bochs|dosbox|dosbox-x|freedos|msdos $see" --on=pcjr
+expect_refusal unknown_pc 2 "run: unknown PC pcjr: --on takes bochs|dosbox|dosbox-x|freedos|msdos|v86 $see" --on pcjr
+expect_refusal unknown_pc_with_equals 2 "run: unknown PC pcjr: --on takes bochs|dosbox|dosbox-x|freedos|msdos|v86 $see" --on=pcjr
 expect_refusal missing_value 2 "run: --cycles needs a value $see" --cycles
 expect_refusal empty_value 2 "run: --on needs a value $see" --on ""
 expect_refusal empty_value_with_equals 2 "run: --on needs a value $see" --on= 5
@@ -68,6 +68,10 @@ expect_refusal shift_on_bochs 2 "run: --shift is not for bochs $see" --on bochs 
 expect_refusal ips_below 2 "run: --ips must be a whole number from 1000000 to 1000000000, not 999999 $see" --on bochs --ips 999999
 expect_refusal ips_above 2 "run: --ips must be a whole number from 1000000 to 1000000000, not 1000000001 $see" --on bochs --ips 1000000001
 expect_refusal ips_on_msdos 2 "run: --ips is not for msdos $see" --on msdos --ips 4000000
+expect_refusal ips_above_on_v86 2 "run: --ips must be a whole number from 1000000 to 1000000000, not 1000000001 $see" --on v86 --ips 1000000001
+expect_refusal real_time_on_bochs 2 "run: --real-time is not for bochs $see" --on bochs --real-time
+expect_refusal real_time_with_ips 2 "run: --real-time and --ips exclude each other $see" --on v86 --real-time --ips 20000000
+expect_refusal value_for_real_time 2 "run: --real-time takes no value $see" --on v86 --real-time=1
 expect_refusal window_without_display 2 "run: --window needs a display, and neither DISPLAY nor WAYLAND_DISPLAY is set $see" --window 5
 expect_refusal window_on_dosbox_x 2 "run: --window is not for dosbox-x, which runs headless $see" --on dosbox-x --window
 expect_refusal keep_without_a_file 2 "run: --keep needs a value $see" --keep
@@ -145,7 +149,7 @@ PENDULIX_BUILD_DIR="$untouched" "$run" --help >"$scratch/out" 2>"$scratch/err" |
 [ "$status" -eq 0 ] || fail "--help: status $status"
 [ ! -s "$scratch/err" ] || fail "--help: said $(cat "$scratch/err")"
 # The usage names every option the script takes.
-usage_lines=$'  scripts/run [--on PC] [--cycles N] [--shift S] [--ips N] [--window] [--check]\n              [--keep FILE] [--] [duration] [Blanked]'
+usage_lines=$'  scripts/run [--on PC] [--cycles N] [--shift S] [--ips N] [--real-time] [--window]\n              [--check] [--keep FILE] [--] [duration] [Blanked]'
 [ "$(sed -n 4,5p "$scratch/out")" = "$usage_lines" ] ||
     fail "--help: the usage lines are $(sed -n 4,5p "$scratch/out")"
 for option in $(sed -n 's/^ *\(--[a-z][a-z]*\)) *$/\1/p; s/^ *\(--[a-z][a-z]*\) | .*) *$/\1/p' "$run" | sort -u); do
