@@ -460,6 +460,7 @@ module.exports = {
     mergeConf,
     runConf,
     renderConf,
+    consoleShows,
     consoleShowsEnd,
     treeFiles,
     isEmulatorCrash

@@ -54,7 +54,11 @@ for row in "${runner_cases[@]}"; do
     mapfile -d '' -t got <"$scratch/words"
     case "$place" in
     end) given=("${got[@]: -${#words[@]}}") ;;
-    after-conf) given=("${got[@]:2:${#words[@]}}") ;;
+    after-conf)
+        given=("${got[@]:2:${#words[@]}}")
+        # Nothing more before DOSBox's own commands.
+        [ "${got[2 + ${#words[@]}]-}" = -c ] || fail "$name: more words than given before -c"
+        ;;
     esac
     [ "$(printf '%s\0' "${given[@]}" | od -c)" = "$expected" ] ||
         fail "$name: the emulator got the words $(printf '[%s] ' "${got[@]}")"

@@ -61,8 +61,9 @@ expect_refusal cycles_below 2 "run: --cycles must be a whole number from 100 to 
 expect_refusal cycles_below_with_equals 2 "run: --cycles must be a whole number from 100 to 1000000, not 99 $see" --cycles=99
 expect_refusal cycles_above 2 "run: --cycles must be a whole number from 100 to 1000000, not 1000001 $see" --cycles 1000001
 expect_refusal cycles_on_freedos 2 "run: --cycles is not for freedos $see" --on freedos --cycles 3000
-expect_refusal shift_above 2 "run: --shift must be 0 to 10, not 11 $see" --on freedos --shift 11
-expect_refusal shift_negative 2 "run: --shift must be 0 to 10, not -1 $see" --on freedos --shift -1
+expect_refusal shift_above 2 "run: --shift must be 0 to 10 or off, not 11 $see" --on freedos --shift 11
+expect_refusal shift_negative 2 "run: --shift must be 0 to 10 or off, not -1 $see" --on freedos --shift -1
+expect_refusal shift_neither_figure_nor_off 2 "run: --shift must be 0 to 10 or off, not on $see" --on freedos --shift on
 expect_refusal shift_on_dosbox 2 "run: --shift is not for dosbox $see" --shift 8
 expect_refusal shift_on_bochs 2 "run: --shift is not for bochs $see" --on bochs --shift 8
 expect_refusal ips_below 2 "run: --ips must be a whole number from 1000000 to 1000000000, not 999999 $see" --on bochs --ips 999999
@@ -73,6 +74,17 @@ expect_refusal window_on_dosbox_x 2 "run: --window is not for dosbox-x, which ru
 expect_refusal keep_without_a_file 2 "run: --keep needs a value $see" --keep
 expect_refusal keep_names_a_folder 2 "run: --keep names a folder, $scratch: name a file $see" --keep "$scratch" 5
 expect_refusal keep_in_no_folder 2 "run: --keep names a file in no folder: $scratch/none/RUN.TXT $see" --keep "$scratch/none/RUN.TXT" 5
+# The emulator, its words and another boot floppy, where the PC's runner takes them.
+expect_refusal emulator_on_dosbox_x 2 "run: --emulator is not for dosbox-x $see" --on dosbox-x --emulator /bin/true 5
+expect_refusal emulator_arg_on_dosbox_x 2 "run: --emulator-arg is not for dosbox-x $see" --on dosbox-x --emulator-arg -x 5
+expect_refusal emulator_arg_without_a_word 2 "run: --emulator-arg needs a value $see" --emulator-arg
+expect_refusal emulator_not_there 2 "run: --emulator names no program: $scratch/none $see" --emulator "$scratch/none" 5
+expect_refusal floppy_on_dosbox 2 "run: --floppy is not for dosbox, which boots no floppy $see" --floppy "$repository/README.md" 5
+expect_refusal floppy_not_there 2 "run: --floppy names no file: $scratch/none.img $see" --on bochs --floppy "$scratch/none.img" 5
+# pendulix-check's declaration goes with --check only.
+expect_refusal declaration_without_check 2 "run: --rtc-hz is for --check $see" --rtc-hz 1024 5
+expect_refusal pace_without_check 2 "run: --pace is for --check $see" --pace 1 5
+expect_refusal declaration_without_a_value 2 "run: --alarms needs a value $see" --check --alarms
 expect_refusal tail_too_long 2 "run: the command tail is 101 characters, at most 100 $see" -- "$(printf 'x%.0s' {1..101})"
 
 # The tails a DOS command line cannot carry, refused before anything is built, with the
@@ -145,14 +157,25 @@ PENDULIX_BUILD_DIR="$untouched" "$run" --help >"$scratch/out" 2>"$scratch/err" |
 [ "$status" -eq 0 ] || fail "--help: status $status"
 [ ! -s "$scratch/err" ] || fail "--help: said $(cat "$scratch/err")"
 # The usage names every option the script takes.
-usage_lines=$'  scripts/run [--on PC] [--cycles N] [--shift S] [--ips N] [--window] [--check]\n              [--keep FILE] [--] [duration] [Blanked]'
-[ "$(sed -n 4,5p "$scratch/out")" = "$usage_lines" ] ||
-    fail "--help: the usage lines are $(sed -n 4,5p "$scratch/out")"
-for option in $(sed -n 's/^ *\(--[a-z][a-z]*\)) *$/\1/p; s/^ *\(--[a-z][a-z]*\) | .*) *$/\1/p' "$run" | sort -u); do
+usage_lines=$'  scripts/run [--on PC] [--cycles N] [--shift S] [--ips N] [--window] [--check]\n              [--keep FILE] [--emulator PROGRAM] [--emulator-arg WORD]... [--floppy IMG]\n              [--timer-hz F] [--bios-every N] [--rtc-hz F] [--alarms N] [--tolerance P]\n              [--real-seconds S] [--pace F] [--pace-tolerance P] [--] [duration] [Blanked]'
+[ "$(sed -n 4,7p "$scratch/out")" = "$usage_lines" ] ||
+    fail "--help: the usage lines are $(sed -n 4,7p "$scratch/out")"
+# (each pattern of the option loop's case lines: "--a)" or "--a | --b | -c)")
+for option in $(grep -E '^ *--[a-z][a-z-]*( \| --?[a-z][a-z-]*)*\) *$' "$run" | tr -d ' )' |
+    tr '|' '\n' | grep -- '^--' | sort -u); do
     [ "$option" = --help ] || grep -qF -- "[$option" <<<"$usage_lines" ||
         fail "--help: the usage lines lack $option, which the script takes"
 done
 [ ! -e "$untouched" ] || fail "--help built something"
+
+# A declaration pendulix-check refuses is refused in its words once it is built, before
+# any PC starts.
+status=0
+PENDULIX_BUILD_DIR="$build" "$run" --check --rtc-hz 9000 5 >"$scratch/out" 2>"$scratch/err" || status=$?
+[ "$status" -eq 2 ] || fail "a declaration pendulix-check refuses: status $status, not 2"
+grep -qx 'run: pendulix-check: --rtc-hz .*(see --help)' "$scratch/err" ||
+    fail "a declaration pendulix-check refuses: said $(cat "$scratch/err")"
+! grep -q '^run: starting' "$scratch/err" || fail "a declaration pendulix-check refuses: the PC started"
 end_cases "scripts/run"
 fi
 
