@@ -9,7 +9,9 @@
 #                                             the program as typed, and Ctrl-C, a closed
 #                                             terminal and a termination signal ending a
 #                                             run (status, no emulator left, no temporary
-#                                             folder left); on DOSBox also --window
+#                                             folder left); the run held to real time
+#                                             where its runner measures it; on DOSBox
+#                                             also --window
 #                                             without a display that answers
 #
 # A PC whose boot floppy is missing is skipped (status 77), except under CI=true.
@@ -244,6 +246,41 @@ PENDULIX_BUILD_DIR="$build" "$run" --on "$pc" --check -- 3000000000 >"$scratch/o
 [ "$status" -eq 2 ] || fail "--check of an Overflow on $pc: status $status, not 2"
 grep -q '^Overflow in module PENDULIX' "$scratch/out" ||
     fail "--check of an Overflow on $pc: no Overflow on the screen: $(head -n 3 "$scratch/out")"
+
+# Real time: where the PC keeps pace with real time (its runner says "[ REAL ] S s"),
+# --check holds its DOS clock to real time (the finding pace, declared 1); where the host
+# cannot keep up with the speed asked (DOSBox at 1000000 cycles), the pace fails.
+real_time_option=()
+case "$pc" in
+dosbox | dosbox-x) real_time_option=(--cycles 3000) ;;
+freedos | msdos) real_time_option=(--shift off) ;;
+esac
+if [ ${#real_time_option[@]} -gt 0 ]; then
+    status=0
+    PENDULIX_BUILD_DIR="$build" "$run" --on "$pc" "${real_time_option[@]}" --check 5 blank \
+        >"$scratch/out" 2>"$scratch/err" || status=$?
+    [ "$status" -eq 0 ] || fail "real time on $pc: status $status: $(grep pace "$scratch/out")"
+    grep -qE '^run-[a-z-]+: \[ REAL \] [0-9]+\.[0-9]{2} s$' "$scratch/err" ||
+        fail "real time on $pc: no [ REAL ] line: $(tail -n 3 "$scratch/err")"
+    grep -qE '^ +ok +pace ' "$scratch/out" || fail "real time on $pc: the pace: $(grep pace "$scratch/out")"
+else
+    # Nothing measured, nothing passed on: the pace is not judged.
+    status=0
+    PENDULIX_BUILD_DIR="$build" "$run" --on "$pc" --check 5 blank >"$scratch/out" 2>"$scratch/err" ||
+        status=$?
+    [ "$status" -eq 0 ] || fail "no real time on $pc: status $status"
+    ! grep -qF '[ REAL ]' "$scratch/err" || fail "no real time on $pc: measured one"
+    grep -qE '^ +[a-z-]+ +pace +Not judged' "$scratch/out" ||
+        fail "no real time on $pc: the pace: $(grep pace "$scratch/out")"
+fi
+if [ "$pc" = dosbox ]; then
+    status=0
+    PENDULIX_BUILD_DIR="$build" "$run" --cycles 1000000 --check 5 blank >"$scratch/out" 2>"$scratch/err" ||
+        status=$?
+    [ "$status" -eq 1 ] || fail "DOSBox faster than the host: status $status, not 1"
+    grep -qE '^ +NOT +pace ' "$scratch/out" ||
+        fail "DOSBox faster than the host: the pace: $(grep pace "$scratch/out")"
+fi
 
 # A slow setting: the time limit follows the speed (said before the run starts), and where
 # the runner can tell, a run longer than a few seconds says how far it is.
