@@ -159,9 +159,9 @@ PENDULIX_BUILD_DIR="$untouched" "$run" --help >"$scratch/out" 2>"$scratch/err" |
 [ "$status" -eq 0 ] || fail "--help: status $status"
 [ ! -s "$scratch/err" ] || fail "--help: said $(cat "$scratch/err")"
 # The usage names every option the script takes.
-usage_lines=$'  scripts/run [--on PC] [--cycles N] [--shift S] [--ips N] [--window] [--check]\n              [--keep FILE] [--emulator PROGRAM] [--emulator-arg WORD]... [--floppy IMG]\n              [--timer-hz F] [--bios-every N] [--rtc-hz F] [--alarms N] [--tolerance P]\n              [--real-seconds S] [--pace F] [--pace-tolerance P] [--] [duration] [Blanked]'
-[ "$(sed -n 4,7p "$scratch/out")" = "$usage_lines" ] ||
-    fail "--help: the usage lines are $(sed -n 4,7p "$scratch/out")"
+usage_lines=$'  scripts/run [--on PC] [--cycles N] [--shift S] [--ips N] [--window] [--check]\n              [--keep FILE] [--emulator PROGRAM] [--emulator-arg WORD]... [--floppy IMG]\n              [--timer-hz F] [--bios-every N] [--rtc-hz F] [--alarms N] [--tolerance P]\n              [--real-seconds S] [--pace F] [--pace-tolerance P] [--profile NAME]\n              [--] [duration] [Blanked]'
+[ "$(sed -n 4,8p "$scratch/out")" = "$usage_lines" ] ||
+    fail "--help: the usage lines are $(sed -n 4,8p "$scratch/out")"
 # (each pattern of the option loop's case lines: "--a)" or "--a | --b | -c)")
 for option in $(grep -E '^ *--[a-z][a-z-]*( \| --?[a-z][a-z-]*)*\) *$' "$run" | tr -d ' )' |
     tr '|' '\n' | grep -- '^--' | sort -u); do
@@ -270,7 +270,7 @@ else
         status=$?
     [ "$status" -eq 0 ] || fail "no real time on $pc: status $status"
     ! grep -qF '[ REAL ]' "$scratch/err" || fail "no real time on $pc: measured one"
-    grep -qE '^ +[a-z-]+ +pace +Not judged' "$scratch/out" ||
+    grep -qE '^ +n/a +pace +Not judged' "$scratch/out" ||
         fail "no real time on $pc: the pace: $(grep pace "$scratch/out")"
 fi
 if [ "$pc" = dosbox ]; then
