@@ -13,6 +13,9 @@ int main(int argc, char** argv) {
     std::FILE* in = nullptr;
     CheckInput input;
     input.open = [&](const std::string& file) -> std::string {
+        if (in && in != stdin)
+            std::fclose(in);
+        in = nullptr;
         if (file == "-") {
             in = stdin;
             return "";
@@ -27,6 +30,16 @@ int main(int argc, char** argv) {
             return -1;
         }
         return long(got);
+    };
+    input.write = [](const std::string& file, const std::string& text) -> std::string {
+        std::FILE* out = std::fopen(file.c_str(), "wb");
+        if (!out)
+            return std::strerror(errno);
+        const bool written = std::fwrite(text.data(), 1, text.size(), out) == text.size();
+        const int why_not = errno;
+        if (std::fclose(out) != 0 || !written)
+            return std::strerror(written ? errno : why_not);
+        return "";
     };
     const CheckResult result =
         check_command(std::vector<std::string>(argv + 1, argv + argc), input);

@@ -300,19 +300,6 @@ bool read_live_row(Reader& reader, PendulixReport& report) {
 }
 
 // The sums of the steps that give the printed average increment over `values` values.
-// The value of a number as the program prints it: "0.05495", or too wide for its field
-// "%0.21475D+08" (a "%" before it, "D" for the exponent).
-double printed_value(std::string number) {
-    for (char& c : number)
-        if (c == 'D')
-            c = 'E';
-    if (!number.empty() && number[0] == '%')
-        number.erase(0, 1);
-    char* end = nullptr;
-    const double value = std::strtod(number.c_str(), &end);
-    return end != number.c_str() && *end == '\0' ? value : NAN;
-}
-
 bool average_sums(PendulixReport& report) {
     const int64_t values = report.values.count;
     if (values <= 0)
@@ -480,6 +467,18 @@ void read_live_lines(ReportText& text) {
 }
 
 } // namespace
+
+// A number too wide for its field has a "%" before it and "D" for the exponent.
+double printed_value(std::string number) {
+    for (char& c : number)
+        if (c == 'D')
+            c = 'E';
+    if (!number.empty() && number[0] == '%')
+        number.erase(0, 1);
+    char* end = nullptr;
+    const double value = std::strtod(number.c_str(), &end);
+    return end != number.c_str() && *end == '\0' ? value : NAN;
+}
 
 bool take_report_piece(ReportText& text, const char* bytes, size_t size) {
     // After a fault one screen more is taken, for a run-time error's report after it and

@@ -6,8 +6,8 @@
 // before an item; every piece of text, every count and every rate is. The rates and the
 // average increment must be what the program's own number text (number_text/) makes of the
 // counts and the duration, and each live line what it makes of its readings, so a
-// damaged file is refused, not half read. The browser page reads by a copy of these rules
-// (web/pendulix-findings.js); a change here goes there too, held by check.report_table.
+// damaged file is refused, not half read. The browser page runs this same code, compiled to
+// WebAssembly (wasm/).
 
 #include <stdint.h>
 
@@ -102,6 +102,10 @@ struct ReportText {
     size_t after_fault = 0;
     bool stopped = false;
 };
+
+// The value of a number as the program prints it ("18.200", "0.05495", or too wide for its
+// field "%0.21475D+08"), NAN when the text is no such number.
+double printed_value(std::string number);
 
 // Takes the next piece of the text. False once reading on cannot change what the text
 // reads as: it can no longer be a report, and what follows the fault for its account (a

@@ -3,8 +3,8 @@
 // rows (measure/banner.cpp), the blanked notice of the live row (measure/measurement_run.cpp;
 // the live line's own pattern is in measure/difference_line.h) and the pieces and patterns
 // of the report's lines (measure/report.cpp). pendulix-check (check/report_reading.cpp)
-// reads a report back by these same texts, and so does its copy in the browser page
-// (web/pendulix-findings.js).
+// reads a report back by these same texts, natively and, compiled to WebAssembly, in the
+// browser page (wasm/).
 
 #include <stdint.h>
 

@@ -1,8 +1,7 @@
 #pragma once
 // A finite double's sign, first significant decimal digits (at most 16, taken after a
 // bias of 0.4998 of a unit in the sixteenth digit is added, then cut) and decimal
-// exponent: the magnitude is 0.d1d2...dn * 10^exponent. Integer arithmetic only. Copied,
-// with the powers of ten and wide floats, in web/pendulix-findings.js.
+// exponent: the magnitude is 0.d1d2...dn * 10^exponent. Integer arithmetic only.
 
 #include <stdint.h>
 

@@ -4,8 +4,7 @@
 // field, up to the next field or the end of the pattern, follows it; when values
 // outnumber fields the pattern starts again from its beginning. A value too wide for its
 // field is marked with "%". An empty pattern, one with no field, or a field wider than
-// 24 characters is the run-time error "Illegal function call". The browser page has a
-// copy of this and of the digits it uses, in web/pendulix-findings.js.
+// 24 characters is the run-time error "Illegal function call".
 
 #include <stdint.h>
 

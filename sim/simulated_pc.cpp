@@ -269,11 +269,16 @@ void raise_event(EventKind kind) {
         ++m.timer.next_index;
         request(m.timer_pending, m.stats.timer_requests, m.stats.lost_timer_requests);
         break;
-    case EventKind::rtc_periodic:
-        ++m.rtc.next_index;
+    case EventKind::rtc_periodic: {
+        const int64_t period = m.rtc.next_index++; // 1 for the first
+        if (m.config.rtc_lose_every != 0 && period % m.config.rtc_lose_every == 0) {
+            ++m.stats.lost_rtc_requests;
+            break;
+        }
         m.rtc_periodic_flag = true;
         request(m.rtc_pending, m.stats.rtc_requests, m.stats.lost_rtc_requests);
         break;
+    }
     case EventKind::alarm:
         m.alarm_ns = no_event_ns;
         m.rtc_alarm_flag = true;

@@ -52,6 +52,11 @@ struct SimulatedPcConfig {
     EventRate timer_rate = {1193182, 65536};
     uint32_t bios_every = 1;     // timer interrupts per BIOS tick and 1Ch
     EventRate rtc_rate = {0, 1}; // 70h periodic requests a second; 0 is off
+    // Every Nth period of the real-time clock raises no 70h request, 0 for none: what a
+    // real RTC does when status register C is not read before its next period (the
+    // interrupt line stays up, so the period makes no new request), or an emulator that
+    // drops periods when it falls behind.
+    uint32_t rtc_lose_every = 0;
     bool alarm_set = false;
     int32_t alarm_second_of_day = 0; // the alarm goes off once, when the clock reaches it
     DosClockSource dos_clock = DosClockSource::bios_ticks;
@@ -102,8 +107,8 @@ struct SimulatedPcStats {
     uint64_t timer_requests;      // raised by the 8254, whether served or not
     uint64_t rtc_requests;        // raised by the real-time clock
     uint64_t lost_timer_requests; // arrived while one was already pending
-    uint64_t lost_rtc_requests;
-    uint64_t bios_timer_entries; // entries into the BIOS handler behind each vector
+    uint64_t lost_rtc_requests;   // arrived while one was pending, or a period dropped
+    uint64_t bios_timer_entries;  // entries into the BIOS handler behind each vector
     uint64_t bios_user_timer_entries;
     uint64_t bios_rtc_entries;
     uint64_t bios_alarm_entries;

@@ -1,12 +1,13 @@
 // The page: runs PENDULIX.COM in the WebAssembly DOSBox or DOSBox-X of the npm package
 // "emulators" (in a worker), shows the emulated screen on a canvas while it runs, and
 // once it has ended the final screen (or, keeping every step, the program's output), the
-// counts, the findings pendulix-check gives (web/pendulix-findings.js), the steps and
-// links to save the report and its JSON.
+// counts, what pendulix-check says of it (its own code, compiled to WebAssembly:
+// web/pendulix-reader.js), the steps and links to save the report and its JSON.
 //
-// For links and tests: index.html?tail=...&pc=dosbox|dosbox-x&cycles=N&steps=1&autostart=1
-// fills the form and, with autostart=1, starts the run at once; settings a run would
-// refuse are refused as the page loads, with or without autostart.
+// For links and tests: index.html?tail=...&pc=dosbox|dosbox-x|sim&cycles=N&steps=1&sim=...
+// &autostart=1 fills the form (sim: pendulix-sim's options, for pc=sim) and, with
+// autostart=1, starts the run at once; settings a run would refuse are refused as the page
+// loads, with or without autostart (pendulix-sim's options by pendulix-sim, as it runs).
 // document.body.dataset.state is "ready", "running", "done" or "failed"; #screen-text
 // holds the final screen (rows joined by "\n", trailing blanks removed) or the output,
 // #message what failed.
@@ -15,8 +16,15 @@
 (function() {
 
 const report = window.pendulixReport;
-const findings = window.pendulixFindings;
 
+// pendulix-check's WebAssembly module, fetched from this page's server as the page loads;
+// the findings of a run wait for it.
+const READER_FILES = "pendulix-check.js, pendulix-check.wasm";
+const readerLoading = typeof window.PendulixCheckModule === "function"
+                          ? window.pendulixReader.loadReader(window.PendulixCheckModule, {
+                                printErr : (text) => console.warn(`pendulix-check: ${text}`)
+                            })
+                          : Promise.reject(new Error("pendulix-check.js did not load"));
 // How long the emulator may take to download and start; a run that has started is
 // watched for progress instead, since its length is the program's (see the watchdog).
 const START_LIMIT_MS = 90000;
@@ -24,6 +32,9 @@ const START_LIMIT_MS = 90000;
 // moving, or the answer does not come, for this long, it has died in its worker.
 const WATCH_INTERVAL_MS = 2000;
 const STALL_LIMIT_MS = 20000;
+// The most of a program's output the page shows as text: an hour's output with the display
+// on is about 1.4 MB, the longest run's 38 MB, more than a page lays out at ease.
+const SHOWN_MOST = 2000000;
 // Reading the screen file back and ending the emulator.
 const FINISH_LIMIT_MS = 15000;
 
@@ -147,8 +158,8 @@ function drawFrame(current, rgb, rgba) {
 }
 
 const RESULT_PARTS = [
-    "screen-text", "counts-body", "verdict", "findings-body", "meaning", "steps-source",
-    "histogram-body", "steps-figures"
+    "screen-text", "counts-body", "verdict", "check-run", "check-output", "findings-body",
+    "meaning", "steps-source", "histogram-body", "steps-figures"
 ];
 const SAVE_LINKS = [ "save-report", "save-json" ];
 
@@ -184,8 +195,8 @@ function addParagraph(parent, text) {
 
 // The histogram of the steps, a bar for each, and the figures of the steps beside it;
 // from the screen only the last live line.
-function showSteps(json) {
-    element("steps-source").textContent = report.stepsSource(json);
+function showSteps(json, stepsFile) {
+    element("steps-source").textContent = report.stepsSource(json, stepsFile);
     const steps = json.steps || null;
     element("histogram").hidden = steps === null;
     if (steps !== null) {
@@ -201,10 +212,7 @@ function showSteps(json) {
                 steps.longest_step.at_step}). ` +
             `Most equal steps in a row: ${steps.longest_run.length} of ${
                 steps.longest_run.step} s. ` +
-            (steps.runs_apart === null
-                 ? "Fewer than two runs of equal steps."
-                 : `Runs of equal steps ${steps.runs_apart.least} to ${steps.runs_apart.most} ` +
-                       "steps apart.");
+            report.runsApartText(steps.runs_apart);
     } else if (json.last_live_line) {
         const line = json.last_live_line;
         element("steps-figures").textContent =
@@ -212,15 +220,44 @@ function showSteps(json) {
     }
 }
 
-// The result of a run: `shown` the text to show (the final screen, or the program's output
-// in RUN.TXT), `saved` the bytes of REPORT.TXT, which the findings are read from as
-// pendulix-check would read that file.
-function showResult(shown, saved, settings) {
-    element("screen-heading").textContent =
-        settings.steps ? `The program's output (${report.RUN_FILE})` : "The final screen";
-    element("screen-text").textContent = shown;
-    element("screen-text").classList.toggle("output", settings.steps);
-    const json = findings.checkReport("REPORT.TXT", findings.bytesAsText(saved));
+// The result of a run or of a report opened: `shown` the text to show (the final screen,
+// or the program's output), `saved` the bytes of the report, which pendulix-check reads as
+// it would read the file `how.file`: its table and standard error as it prints them, its
+// JSON (REPORT.JSON) as the figures and findings shown. `how` also gives the heading, the
+// summary line, whether the text is the program's output, where its steps came from and
+// the PC (or null). Waits for the module when it is still loading.
+async function showResult(shown, saved, how) {
+    element("screen-heading").textContent = how.heading;
+    element("screen-text").textContent = report.shownText(shown, SHOWN_MOST);
+    element("screen-text").classList.toggle("output", how.output);
+    element("run-summary").textContent = how.summary;
+    element("save-report").href = URL.createObjectURL(new Blob([ saved ], {type : "text/plain"}));
+    element("result").hidden = false;
+    element("counts").hidden = true;
+    element("findings").hidden = true;
+    element("histogram").hidden = true;
+    let reader, table, jsonRun;
+    try {
+        reader = await readerLoading;
+    } catch (error) {
+        element("verdict").textContent = `The findings cannot be shown: pendulix-check ` +
+                                         `(${READER_FILES}) could not be loaded.`;
+        return;
+    }
+    try {
+        // "--": a file whose name begins with "-" is still the file.
+        jsonRun = reader.check([ "--json", "--", how.file ], saved);
+        table = reader.check([ "--", how.file ], saved);
+    } catch (error) {
+        element("verdict").textContent =
+            `The findings cannot be shown: pendulix-check failed in the page: ${error.message}`;
+        return;
+    }
+    const text = (bytes) => new TextDecoder().decode(bytes);
+    const json = JSON.parse(text(jsonRun.stdout));
+    element("check-run").textContent =
+        `pendulix-check ${how.file} exits ${table.status} and prints:`;
+    element("check-output").textContent = text(table.stdout) + text(table.stderr);
     element("counts").hidden = !json.counts;
     if (json.counts)
         for (const {key, label} of report.COUNT_LABELS)
@@ -228,23 +265,18 @@ function showResult(shown, saved, settings) {
                    [ label, String(json.counts[key].count), json.counts[key].rate ]);
     element("verdict").textContent = report.verdictLine(json);
     element("findings").hidden = !json.findings;
-    for (const finding of json.findings || [])
-        addRow(element("findings-body"), [
-            finding.name, finding.as_declared ? "as on a stock PC" : "NOT", finding.text
-        ]).classList.toggle("not-as-declared", !finding.as_declared);
+    for (const finding of report.findingList(json))
+        addRow(element("findings-body"),
+               [ finding.name, report.findingVerdict(finding.as_declared), finding.text ])
+            .classList.toggle("not-as-declared", finding.as_declared === false);
     const error = json.exit_status === 2 ? report.runTimeError(shown) : null;
     const note = error !== null ? report.explainError(error)
-                                : [ report.alarmNote(json, report.findPc(settings.pc)) ];
+                                : [ report.alarmNote(json, how.pc) ];
     for (const line of note.filter((line) => line !== null))
         addParagraph(element("meaning"), line);
-    showSteps(json);
-    element("run-summary").textContent =
-        `${report.commandLine(settings.tail)}${settings.steps ? ` > ${report.RUN_FILE}` : ""} on ` +
-        `${pcName(settings)} at ${settings.cycles} cycles`;
-    element("save-report").href = URL.createObjectURL(new Blob([ saved ], {type : "text/plain"}));
-    element("save-json").href = URL.createObjectURL(
-        new Blob([ JSON.stringify(json, null, 2) + "\n" ], {type : "application/json"}));
-    element("result").hidden = false;
+    showSteps(json, how.stepsFile);
+    element("save-json").href =
+        URL.createObjectURL(new Blob([ jsonRun.stdout ], {type : "application/json"}));
 }
 
 // Ends the run `current` as failed (once), with the emulator ended too.
@@ -352,13 +384,23 @@ async function finish(current) {
     current.over = true;
     endEmulator(current);
     element("live").hidden = true;
+    const settings = current.settings;
+    const how = {
+        heading : steps ? `The program's output (${report.RUN_FILE})` : "The final screen",
+        summary : `${report.commandLine(settings.tail)}${steps ? ` > ${report.RUN_FILE}` : ""} on ` +
+                      `${pcName(settings)} at ${settings.cycles} cycles`,
+        output : steps,
+        file : report.SAVED_FILE,
+        stepsFile : report.RUN_FILE,
+        pc : report.findPc(settings.pc)
+    };
     if (steps)
-        showResult(report.dosFileText(bytes), bytes, current.settings);
+        await showResult(report.dosFileText(bytes), bytes, how);
     else
-        showResult(rows.join("\n"),
-                   new TextEncoder().encode(rows.map((row) => row + "\r\n").join("")),
-                   current.settings);
-    setState("done", "");
+        await showResult(rows.join("\n"),
+                         new TextEncoder().encode(rows.map((row) => row + "\r\n").join("")), how);
+    if (run === current)
+        setState("done", "");
 }
 
 async function startEmulator(current) {
@@ -391,11 +433,11 @@ function dosboxXBuild(pc, emulators) {
                                                         : emulators.dosboxXWorker;
 }
 
-async function startRun(tail, pc, cycles, steps) {
+async function startRun(tail, pc, cycles, steps, simOptions) {
     if (run !== null && !run.over)
         return;
     clearResult();
-    const checked = report.checkSettings(tail, pc, cycles, steps);
+    const checked = report.checkSettings(tail, pc, cycles, steps, simOptions);
     run = null;
     if (checked.refusal) {
         setState("failed", checked.refusal);
@@ -403,6 +445,10 @@ async function startRun(tail, pc, cycles, steps) {
     }
     const current = {settings : checked.settings, ci : null, console : "", over : false};
     run = current;
+    if (current.settings.pc === "sim") {
+        await simulatedRun(current);
+        return;
+    }
     const {name, download} = report.findPc(current.settings.pc);
     element("live").hidden = true;
     setState("running", `Loading ${name} (${download}) and starting it...`);
@@ -443,22 +489,112 @@ async function startRun(tail, pc, cycles, steps) {
                                      `${name}. Click the screen to type into it.`;
 }
 
+// A run on pendulix-sim's simulated PC, in the page: its options are pendulix-sim's own,
+// refused in its words; the screen it prints (or, keeping every step, the output the
+// program wrote) is shown and read as an emulator's.
+async function simulatedRun(current) {
+    const settings = current.settings;
+    const args = report.simArguments(settings);
+    const command = `pendulix-sim ${args.join(" ")}`;
+    setState("running", `${report.commandLine(settings.tail)} runs on the simulated PC ` +
+                            `(${command})...`);
+    // A worker of its own per run (web/pendulix-sim-worker.js): Stop ends it.
+    current.worker = new Worker("pendulix-sim-worker.js");
+    const answer = await new Promise((resolve) => {
+        current.worker.onmessage = (event) => resolve(event.data);
+        current.worker.onerror = (event) => {
+            event.preventDefault();
+            resolve({error : `the simulated PC failed: ${event.message}`});
+        };
+        current.worker.postMessage({args});
+    });
+    if (run !== current || current.over)
+        return;
+    current.over = true;
+    current.worker.terminate();
+    if (answer.error) {
+        setState("failed", `${answer.error}.`);
+        return;
+    }
+    const result = answer.result;
+    const said = new TextDecoder().decode(result.stderr).trim();
+    if (result.stdout.length === 0) {
+        setState("failed", said || `pendulix-sim exited ${result.status} and printed nothing.`);
+        return;
+    }
+    const how = {
+        heading : settings.steps ? `The program's output (${report.RUN_FILE})` : "The final screen",
+        summary : `${report.commandLine(settings.tail)}${
+            settings.steps ? ` > ${report.RUN_FILE}` : ""} on the simulated PC: ${command}`,
+        output : settings.steps,
+        file : report.SAVED_FILE,
+        stepsFile : report.RUN_FILE,
+        pc : report.findPc("sim")
+    };
+    if (settings.steps) {
+        await showResult(report.dosFileText(result.stdout), result.stdout, how);
+    } else {
+        // The screen as pendulix-sim prints it, a row a line; saved with CR LF as the
+        // emulators' screens are.
+        const rows = new TextDecoder().decode(result.stdout).replace(/\n$/, "").split("\n");
+        await showResult(rows.join("\n"),
+                         new TextEncoder().encode(rows.map((row) => row + "\r\n").join("")), how);
+    }
+    if (run === current)
+        setState("done", said);
+}
+
 function stopRun() {
     const current = run;
     if (current === null || current.over)
         return;
     current.over = true;
+    if (current.worker)
+        current.worker.terminate();
     stopWatching(current);
     endEmulator(current);
     element("live").hidden = true;
     setState("ready", "Stopped.");
 }
 
+// A report saved before (REPORT.TXT, RUN.TXT, a file from a real PC), opened from the
+// visitor's computer: pendulix-check reads it under its own name, as it would here.
+async function openReport(file) {
+    if (run !== null && !run.over)
+        return;
+    clearResult();
+    run = null;
+    setState("running", `Reading ${file.name}...`);
+    let bytes;
+    try {
+        bytes = new Uint8Array(await file.arrayBuffer());
+    } catch (error) {
+        setState("failed", `${file.name} could not be read: ${error.message || error}`);
+        return;
+    }
+    await showResult(report.dosFileText(bytes), bytes, {
+        heading : `The report (${file.name})`,
+        summary : `${file.name}, ${bytes.length} bytes, opened from this computer`,
+        output : true,
+        file : file.name,
+        stepsFile : file.name,
+        pc : null
+    });
+    setState("done", "");
+}
+
 function formSettings() {
     return [
         element("tail").value, element("pc").value, element("cycles").value,
-        element("steps").checked ? "1" : "0"
+        element("steps").checked ? "1" : "0", element("sim-options").value
     ];
+}
+
+// The simulated PC takes pendulix-sim's options, the emulators a speed.
+function showPcOptions() {
+    const simulated = element("pc").value === "sim";
+    element("sim-options-label").hidden = !simulated;
+    element("cycles-label").hidden = simulated;
 }
 
 function takeKeys() {
@@ -484,22 +620,38 @@ function start() {
     if (query.has("cycles"))
         element("cycles").value = query.get("cycles");
     element("steps").checked = query.get("steps") === "1";
+    if (query.has("sim"))
+        element("sim-options").value = query.get("sim");
+    showPcOptions();
+    element("pc").addEventListener("change", showPcOptions);
     element("run-form").addEventListener("submit", (event) => {
         event.preventDefault();
         startRun(...formSettings());
     });
     element("stop").addEventListener("click", stopRun);
+    element("open-report").addEventListener("change", (event) => {
+        const [file] = event.target.files;
+        event.target.value = "";
+        if (file)
+            openReport(file);
+    });
     element("run-again").addEventListener("click", () => {
         const last = run;
         run = null;
         startRun(last.settings.tail, last.settings.pc, String(last.settings.cycles),
-                 last.settings.steps ? "1" : "0");
+                 last.settings.steps ? "1" : "0", last.settings.simOptions);
     });
     takeKeys();
     window.addEventListener("error", onWindowError);
     setState("ready", "");
-    const fromAddress =
-        [ query.get("tail"), query.get("pc"), query.get("cycles"), query.get("steps") ];
+    readerLoading.catch((error) => {
+        element("reader-status").textContent =
+            `pendulix-check could not be loaded (${READER_FILES}): ${error.message || error}; ` +
+            "a run's findings cannot be shown.";
+    });
+    const fromAddress = [
+        query.get("tail"), query.get("pc"), query.get("cycles"), query.get("steps"), query.get("sim")
+    ];
     if (query.get("autostart") === "1") {
         startRun(...fromAddress);
         return;

@@ -1,7 +1,7 @@
 // What the page knows about a run without the emulator: the checks of the settings
 // before a run, the batch that runs the program, the screen file that SCRNDUMP.COM
-// leaves, and what the page says beside the findings (web/pendulix-findings.js reads the
-// report itself). Plain functions, loaded by the page
+// leaves, and what the page says beside the findings (pendulix-check itself reads the
+// report: web/pendulix-reader.js). Plain functions, loaded by the page
 // (index.html) and by the browser tests under Node.
 "use strict";
 
@@ -18,9 +18,12 @@ const MAX_CYCLES = 1000000;
 const DEFAULT_CYCLES = 3000;
 // The PCs the page runs, in the order of its menu. Neither BIOS has the alarm functions
 // of int 1Ah, so neither ever raises 4Ah (see the guide, ON EMULATORS).
+// The simulated PC is pendulix-sim's (WebAssembly, in the page itself): it raises 4Ah when
+// its options set an alarm.
 const PCS = [
     {key : "dosbox", name : "DOSBox", download : "about 2 MB", raisesAlarm : false},
-    {key : "dosbox-x", name : "DOSBox-X", download : "about 8 MB", raisesAlarm : false}
+    {key : "dosbox-x", name : "DOSBox-X", download : "about 8 MB", raisesAlarm : false},
+    {key : "sim", name : "the simulated PC", download : "about 110 KB", raisesAlarm : true}
 ];
 
 // The listed PC of that key, or null for any other name (a name such as "constructor" or
@@ -42,7 +45,7 @@ const REFUSED_CHARACTERS = [
 // emulator starts: {settings} or {refusal}, the reason as a sentence. `steps` ("1" or
 // true: keep every step, "0", false or none: read the screen) sends the program's output
 // into a file, live display and all.
-function checkSettings(tail, pc, cycles, steps) {
+function checkSettings(tail, pc, cycles, steps, simOptions) {
     tail = tail === null || tail === undefined ? "" : String(tail);
     if (tail.length > MAX_TAIL_LENGTH)
         return {
@@ -60,7 +63,8 @@ function checkSettings(tail, pc, cycles, steps) {
     pc = pc === null || pc === undefined ? PCS[0].key : String(pc);
     if (findPc(pc) === null)
         return {
-            refusal : `Unknown PC "${pc}": choose ${PCS.map((known) => known.key).join(" or ")}.`
+            refusal : `Unknown PC "${pc}": choose ${
+                PCS.slice(0, -1).map((known) => known.key).join(", ")} or ${PCS.at(-1).key}.`
         };
     cycles = cycles === null || cycles === undefined ? String(DEFAULT_CYCLES) : String(cycles);
     const value = /^[0-9]{1,7}$/.test(cycles.trim()) ? Number(cycles.trim()) : NaN;
@@ -73,7 +77,8 @@ function checkSettings(tail, pc, cycles, steps) {
     steps = steps === null || steps === undefined ? "" : String(steps);
     if (!Object.hasOwn(keep, steps))
         return {refusal : `The steps setting "${steps}" is neither 1 (keep every step) nor 0.`};
-    return {settings : {tail, pc, cycles : value, steps : keep[steps]}};
+    simOptions = simOptions === null || simOptions === undefined ? "" : String(simOptions);
+    return {settings : {tail, pc, cycles : value, steps : keep[steps], simOptions}};
 }
 
 // The line the emulator's console shows once the batch has run the program and saved its
@@ -82,6 +87,8 @@ const END_LINE = "PENDULIX-PAGE-RUN-ENDED";
 const SCREEN_FILE = "SCREEN.TXT";
 // The program's output when every step is kept.
 const RUN_FILE = "RUN.TXT";
+// The name the page saves the report under and gives pendulix-check for it.
+const SAVED_FILE = "REPORT.TXT";
 
 // The configuration of the emulated PC: the settings the end-to-end runner gives both
 // emulators (pcs/dosbox-x/run-dos.js, baseConf: fixed cycles, the normal core, no
@@ -93,6 +100,16 @@ const RUN_FILE = "RUN.TXT";
 // with it) and the screen, which it leaves as it was, is not saved.
 // The command line as typed at the DOS prompt.
 function commandLine(tail) { return tail === "" ? "PENDULIX" : `PENDULIX ${tail}`; }
+
+// pendulix-sim's command line for checked settings: the options as typed, word by word
+// (pendulix-sim refuses what it cannot take, in its own words), --redirect to keep every
+// step, and the tail as one word after "--", so that it reaches the program as typed.
+function simArguments(settings) {
+    return [
+        ...(settings.simOptions.match(/\S+/g) || []), ...(settings.steps ? [ "--redirect" ] : []),
+        "--", ...(settings.tail === "" ? [] : [ settings.tail ])
+    ];
+}
 
 function dosboxConf(settings) {
     const command = commandLine(settings.tail);
@@ -172,14 +189,32 @@ const COUNT_LABELS = [
 
 // A file DOS wrote, as text to show: code page 437, CR LF as a line end, a closing Ctrl-Z
 // dropped.
+// Piece by piece, so that a long file (tens of megabytes) is one string and not one string
+// a byte.
 function dosFileText(bytes) {
-    let text = "";
-    for (const byte of bytes)
-        text += byte === 0x0A   ? "\n"
-                : byte === 0x09 ? "\t"
-                : byte === 0x0D ? ""
-                                : CODE_PAGE_437[byte];
-    return text.replace(/\u2192+$/, "");
+    const PIECE = 65536;
+    const pieces = [];
+    for (let start = 0; start < bytes.length; start += PIECE) {
+        const end = Math.min(bytes.length, start + PIECE);
+        const characters = [];
+        for (let i = start; i < end; i++) {
+            const byte = bytes[i];
+            if (byte !== 0x0D)
+                characters.push(byte === 0x0A ? "\n" : byte === 0x09 ? "\t" : CODE_PAGE_437[byte]);
+        }
+        pieces.push(characters.join(""));
+    }
+    return pieces.join("").replace(/\u2192+$/, "");
+}
+
+// A text to show on the page: whole up to `most` characters, else its start and its end
+// with a line saying how much lies between (the whole is in the saved report).
+function shownText(text, most) {
+    if (text.length <= most)
+        return text;
+    const half = Math.floor(most / 2);
+    return `${text.slice(0, half)}\n[... ${text.length - 2 * half} more characters: the ` +
+           `whole is in the saved report ...]\n${text.slice(text.length - half)}`;
 }
 
 const RUN_TIME_ERROR_PATTERN = /^(.*) in module PENDULIX at address [0-9A-F]{4}:[0-9A-F]{4}/;
@@ -222,12 +257,13 @@ function alarmNote(json, pc) {
 }
 
 // Where the page took the steps from, in one sentence: every step from the program's
-// output in RUN.TXT, or only the last live line of the screen, or none (blanked).
-function stepsSource(json) {
+// output in `file` (RUN.TXT of a run), or only the last live line of the screen, or none
+// (blanked).
+function stepsSource(json, file = RUN_FILE) {
     switch (json.live_display) {
     case "every_step":
         return `Every step of the DOS clock, ${json.steps.count} of them, read from ` +
-               `${RUN_FILE}: the program's output went into it, the live display with it.`;
+               `${file}: the program's output went into it, the live display with it.`;
     case "last_line":
         return "Only the last live line, read from the final screen, which keeps no earlier " +
                "step: tick \u201ckeep every step\u201d to have them all.";
@@ -238,15 +274,48 @@ function stepsSource(json) {
     }
 }
 
-// The verdict of the findings as pendulix-check gives it for a stock PC.
+// pendulix-check's findings (an object by name, in their order) as a list of records,
+// each with its name; none when the report could not be read.
+function findingList(json) {
+    return Object.entries(json.findings || {}).map(([name, finding]) => ({name, ...finding}));
+}
+
+// The verdict pendulix-check gives for a stock PC (its exit status), in a sentence: the
+// findings it judged not as declared are named; those it could not judge (as_declared
+// null) are no part of it.
 function verdictLine(json) {
     if (json.exit_status === 2)
         return `The report could not be read (${json.failure.kind.replace(/_/g, " ")}, line ` +
                `${json.failure.line}): expected ${json.failure.expected}; found ` +
                `${json.failure.found}. pendulix-check exits 2.`;
-    const not = json.findings.filter((finding) => !finding.as_declared).map((f) => f.name);
-    return not.length === 0 ? "Every finding is as on a stock PC: pendulix-check exits 0."
-                            : `Not as on a stock PC: ${not.join(", ")}. pendulix-check exits 1.`;
+    const named = (judged) =>
+        findingList(json).filter((finding) => finding.as_declared === judged).map((f) => f.name);
+    const not = named(false);
+    const unjudged = named(null);
+    const verdict = json.exit_status === 0
+                        ? unjudged.length === 0 ? "Every finding is as on a stock PC"
+                                                : "Every finding it could judge is as on a stock PC"
+                        : `Not as on a stock PC: ${not.join(", ")}`;
+    return `${verdict}. ` +
+           (unjudged.length === 0 ? "" : `Not judged: ${unjudged.join(", ")}. `) +
+           `pendulix-check exits ${json.exit_status}.`;
+}
+
+// What the page shows beside a finding for its `as_declared`: a finding that could not be
+// judged (null: what it needs is not in the report, or was not declared) is shown as such,
+// never as passed.
+function findingVerdict(asDeclared) {
+    return asDeclared === true ? "as on a stock PC" : asDeclared === false ? "NOT" : "not judged";
+}
+
+// How far apart the runs of equal steps lie (the JSON's steps.runs_apart), least to most,
+// in a sentence; once when they are all the same distance apart.
+function runsApartText(runsApart) {
+    if (runsApart === null)
+        return "Fewer than two runs of equal steps.";
+    if (runsApart.least === runsApart.most)
+        return `Runs of equal steps ${runsApart.least} steps apart.`;
+    return `Runs of equal steps ${runsApart.least} to ${runsApart.most} steps apart.`;
 }
 
 exports.MAX_TAIL_LENGTH = MAX_TAIL_LENGTH;
@@ -259,16 +328,22 @@ exports.END_LINE = END_LINE;
 exports.SCREEN_FILE = SCREEN_FILE;
 exports.checkSettings = checkSettings;
 exports.commandLine = commandLine;
+exports.simArguments = simArguments;
 exports.dosboxConf = dosboxConf;
 exports.consoleShowsEnd = consoleShowsEnd;
 exports.consoleAwaitsKey = consoleAwaitsKey;
 exports.readScreenDump = readScreenDump;
 exports.RUN_FILE = RUN_FILE;
+exports.SAVED_FILE = SAVED_FILE;
+exports.runsApartText = runsApartText;
+exports.findingVerdict = findingVerdict;
 exports.COUNT_LABELS = COUNT_LABELS;
 exports.dosFileText = dosFileText;
+exports.shownText = shownText;
 exports.runTimeError = runTimeError;
 exports.explainError = explainError;
 exports.alarmNote = alarmNote;
 exports.stepsSource = stepsSource;
 exports.verdictLine = verdictLine;
+exports.findingList = findingList;
 })(typeof module === "object" && module.exports ? module.exports : (window.pendulixReport = {}));

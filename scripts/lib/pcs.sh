@@ -11,6 +11,7 @@
 #   title    its name in messages and tables
 #   needs    besides its Debian packages (the entries of its name below): npm-emulators
 #            (the npm package of the WebAssembly emulators, scripts/install-node-packages),
+#            npm-v86 (the npm package v86, installed by the same script),
 #            floppy-DOS (the boot floppy of DOS that the QEMU runner finds and checks),
 #            plain-tmpdir (a TMPDIR without a double quote, which DOSBox's mount cannot take)
 #   runner   the command that runs one DOS command line on it: its runner (pcs/) and the
@@ -23,10 +24,10 @@
 #   options  the runner's speed option with its default (--cycles=3000: instructions per
 #            emulated millisecond; --shift=8: 2^S ns per instruction, QEMU's icount;
 #            --ips=4000000: instructions per emulated second), then the other options of
-#            scripts/run it takes (--window: a window to watch; --emulator: another
-#            emulator program and --emulator-arg's words for it; --floppy: another boot
-#            floppy), and --progress when its
-#            runner can tell how far a run is (it then writes lines holding
+#            scripts/run it takes (--window: a window to watch; --real-time: the emulated
+#            clocks follow the host's; --emulator: another emulator program and
+#            --emulator-arg's words for it; --floppy: another boot floppy), and --progress
+#            when its runner can tell how far a run is (it then writes lines holding
 #            "[ PROGRESS ] S emulated seconds", S the emulated seconds since the command
 #            line started, on standard error; its help says why where it cannot)
 #   helpers  the build targets of the DOS programs its runner puts beside the command
@@ -34,19 +35,21 @@
 #
 # Adding a PC is its runner and one row here (and its row in tests/e2e/pc_run.cpp).
 pcs_table=(
-    # name     | harness | title            | needs          | runner                                                                               | options                | helpers
-    "dosbox   | DOSBox  | DOSBox 0.74      | plain-tmpdir   | pcs/dosbox/run-dosbox                                                                | --cycles=3000 --window --emulator               | "
-    "dosbox-x | DOSBoxX | DOSBox-X         | npm-emulators  | node pcs/dosbox-x/run-dos.js --emulator dosbox-x --conf-extra pcs/dosbox/dosbox.conf | --cycles=3000                                   | "
-    "freedos  | FreeDOS | FreeDOS/QEMU     | floppy-freedos | pcs/qemu/run-qemu --dos freedos                                                      | --shift=8 --progress --emulator --floppy        | qexit_com qstart_com"
-    "msdos    | MSDOS   | MS-DOS 4.00/QEMU | floppy-msdos   | pcs/qemu/run-qemu --dos msdos                                                        | --shift=8 --progress --emulator --floppy        | qexit_com qstart_com"
-    "bochs    | Bochs   | Bochs/rombios    | floppy-freedos | pcs/bochs/run-bochs                                                                  | --ips=4000000 --emulator --floppy               | bexit_com"
+    # name     | harness | title            | needs          | runner                                                                               | options                                              | helpers
+    "dosbox   | DOSBox  | DOSBox 0.74      | plain-tmpdir   | pcs/dosbox/run-dosbox                                                                | --cycles=3000 --window --emulator                    | "
+    "dosbox-x | DOSBoxX | DOSBox-X         | npm-emulators  | node pcs/dosbox-x/run-dos.js --emulator dosbox-x --conf-extra pcs/dosbox/dosbox.conf | --cycles=3000                                        | "
+    "freedos  | FreeDOS | FreeDOS/QEMU     | floppy-freedos | pcs/qemu/run-qemu --dos freedos                                                      | --shift=8 --real-time --progress --emulator --floppy | qexit_com qstart_com"
+    "msdos    | MSDOS   | MS-DOS 4.00/QEMU | floppy-msdos   | pcs/qemu/run-qemu --dos msdos                                                        | --shift=8 --real-time --progress --emulator --floppy | qexit_com qstart_com"
+    "bochs    | Bochs   | Bochs/rombios    | floppy-freedos | pcs/bochs/run-bochs                                                                  | --ips=4000000 --emulator --floppy                    | bexit_com"
+    "v86      | V86     | v86/SeaBIOS      | floppy-freedos npm-v86 | pcs/v86/run-v86                                                              | --ips=110000000 --real-time | qexit_com"
 )
 
 pcs_repository=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
 
 # The Debian packages: package, a file that shows it is installed, and what needs it
-# (build: the program and pendulix-sim; package: PENDULIX.ZIP; test: the test suite;
-# style: the format check; a PC's name: runs on that PC).
+# (build: the program and pendulix-sim; package: PENDULIX.ZIP; page: the browser page's
+# WebAssembly build of pendulix-check; test: the test suite; style: the format check; a
+# PC's name: runs on that PC).
 pcs_debian_packages=(
     "cmake /usr/bin/cmake build"
     "g++ /usr/bin/g++ build"
@@ -58,16 +61,17 @@ pcs_debian_packages=(
     "clang-format /usr/bin/clang-format style"
     "dosbox /usr/bin/dosbox dosbox"
     "qemu-system-x86 /usr/bin/qemu-system-i386 freedos msdos"
-    "mtools /usr/bin/mcopy freedos msdos bochs"
+    "mtools /usr/bin/mcopy freedos msdos bochs v86"
     "bochs /usr/bin/bochs-bin bochs"
     "bochsbios /usr/share/bochs/BIOS-bochs-latest bochs"
     "vgabios /usr/share/vgabios/vgabios.bin bochs"
     "bochs-term /usr/lib/x86_64-linux-gnu/bochs/plugins/libbx_term_gui.so bochs"
-    "seabios /usr/share/seabios/vgabios-stdvga.bin test"
+    "seabios /usr/share/seabios/vgabios-stdvga.bin test v86"
     "socat /usr/bin/socat test"
     "chromium /usr/bin/chromium test"
-    "nodejs /usr/bin/node dosbox-x"
-    "npm /usr/bin/npm dosbox-x"
+    "emscripten /usr/bin/em++ page test"
+    "nodejs /usr/bin/node dosbox-x v86"
+    "npm /usr/bin/npm dosbox-x v86"
 )
 
 # pcs_missing_packages NEED...: the packages that one of the NEEDs needs and that are not
@@ -209,7 +213,7 @@ pcs_check() {
 # with what to run when it cannot (not root).
 pcs_install() {
     pcs_install_packages "$1" || return
-    [[ " $(pcs_field "$1" needs) " != *" npm-emulators "* ]] ||
+    [[ " $(pcs_field "$1" needs) " != *" npm-"* ]] ||
         "$pcs_repository/scripts/install-node-packages" >&2
 }
 

@@ -3,20 +3,23 @@
 // prints a PC's (or, with --redirect, the bytes the program wrote to its redirected
 // standard output). Exits with the program's status;
 // a bad option, or a run that could never end, exits with status 2. --help prints the
-// usage and exits with status 0.
+// usage and exits with status 0. The command is a function (sim/tool/pendulix_sim.h) that
+// gives the status and both outputs; main() (sim/tool/pendulix_sim_main.cpp) writes them,
+// the browser page's WebAssembly build (wasm/sim_module.cpp) hands them to the page.
 //
 // It takes only machines a PC can be, within bounds that keep a five-second run to
 // seconds of host time: the work grows with the timer's and the clock's rates, with the
 // reads of the DOS time, and with the time between two BIOS ticks.
 
+#include "sim/tool/pendulix_sim.h"
+
 #include "sim/simulated_output.h"
 #include "sim/simulated_program.h"
 
-#include <cerrno>
+#include <cstdarg>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <optional>
 #include <string>
 #include <vector>
@@ -24,6 +27,23 @@
 namespace {
 
 constexpr int bad_use_status = 2;
+
+// Appends the printf-style text to `to`.
+void say(std::string& to, const char* format, ...) {
+    va_list arguments;
+    va_start(arguments, format);
+    va_list again;
+    va_copy(again, arguments);
+    const int length = std::vsnprintf(nullptr, 0, format, arguments);
+    va_end(arguments);
+    if (length > 0) {
+        std::string text(size_t(length) + 1, '\0');
+        std::vsnprintf(text.data(), text.size(), format, again);
+        text.pop_back();
+        to += text;
+    }
+    va_end(again);
+}
 
 const char usage_text[] =
     "usage: pendulix-sim [options] [--] [duration] [Blanked]\n"
@@ -35,6 +55,9 @@ const char usage_text[] =
     "                            65536, and at least one BIOS tick a second (default 1)\n"
     "  --rtc-hz F                real-time clock periodic interrupts (70h) a second:\n"
     "                            0 (off, the default) to 8192\n"
+    "  --rtc-lose N              every Nth periodic interrupt of the real-time clock\n"
+    "                            is lost, as when its flag is not read in time: 2 to\n"
+    "                            65536, or 0 for none (the default)\n"
     "  --alarm HH:MM:SS          the real-time clock's alarm (4Ah) goes off once then\n"
     "  --dos-clock ticks|exact   the DOS time from the BIOS ticks (default) or exact\n"
     "  --read-us F               simulated microseconds per Get Time: 1 to 1000000, or\n"
@@ -52,6 +75,8 @@ constexpr EventRate slowest_timer = {1193182, 65536};
 // The real-time clock's fastest periodic rate.
 constexpr EventRate fastest_rtc = {8192, 1};
 constexpr int64_t most_timer_interrupts_per_tick = 65536;
+// The rarest loss --rtc-lose takes: one periodic interrupt in 65536, the bound of --bios-every.
+constexpr int64_t rarest_rtc_loss = 65536;
 // Microseconds per Get Time.
 constexpr int64_t shortest_read_us = 1;
 constexpr int64_t longest_read_us = 1000000;
@@ -86,6 +111,7 @@ const ValuedOption valued_options[] = {
     {"--timer-hz", "0, or 1193182/65536 to 1193182"},
     {"--bios-every", "1 to 65536"},
     {"--rtc-hz", "0 to 8192"},
+    {"--rtc-lose", "0, or 2 to 65536"},
     {"--alarm", "HH:MM:SS, from 00:00:00 to 23:59:59"},
     {"--dos-clock", "ticks or exact"},
     {"--read-us", "1 to 1000000000"},
@@ -226,6 +252,13 @@ bool apply_option(const std::string& option, const std::string& value,
             throw BadOption{option, value};
         return rate.has_value();
     }
+    if (option == "--rtc-lose") {
+        const std::optional<int64_t> every = parse_whole(value);
+        pc.rtc_lose_every = static_cast<uint32_t>(every.value_or(0));
+        if (every && (*every == 1 || *every < 0 || *every > rarest_rtc_loss))
+            throw BadOption{option, value};
+        return every.has_value();
+    }
     if (option == "--bios-every") {
         const std::optional<int64_t> every = parse_whole(value);
         pc.bios_every = static_cast<uint32_t>(every.value_or(1));
@@ -329,7 +362,7 @@ std::string time_text(int32_t time_of_day) {
 
 // The final screen as scripts/run prints a PC's: one line per row without its trailing
 // blanks, and no line for the empty rows below the last row that holds text.
-void print_screen() {
+void print_screen(std::string& out) {
     const ScreenSize size = simulated_screen_size();
     std::vector<std::string> rows;
     for (int row = 1; row <= size.rows; ++row) {
@@ -341,66 +374,61 @@ void print_screen() {
     while (!rows.empty() && rows.back().empty())
         rows.pop_back();
     for (const std::string& text : rows)
-        std::printf("%s\n", text.c_str());
+        out += text + "\n";
 }
 
-int run(const SimulatedProgramSetup& setup) {
+int run(const SimulatedProgramSetup& setup, std::string& out, std::string& err) {
     try {
         const SimulatedProgramEnd end = run_simulated_program(setup);
         if (setup.output_is_console)
-            print_screen();
+            print_screen(out);
         else
-            std::fwrite(simulated_output_bytes().data(), 1, simulated_output_bytes().size(),
-                        stdout);
+            out.append(simulated_output_bytes().begin(), simulated_output_bytes().end());
         return end.exit_status;
     } catch (const ClockStall& stall) {
-        std::fprintf(stderr,
-                     "pendulix-sim: the DOS time stands still at %s and would never change; "
-                     "stopped after %lld simulated seconds (see --help)\n",
-                     time_text(stall.time_of_day).c_str(),
-                     static_cast<long long>(stall.at_ns / nanoseconds_per_second));
+        say(err,
+            "pendulix-sim: the DOS time stands still at %s and would never change; "
+            "stopped after %lld simulated seconds (see --help)\n",
+            time_text(stall.time_of_day).c_str(),
+            static_cast<long long>(stall.at_ns / nanoseconds_per_second));
     } catch (const MachineFault& fault) {
-        std::fprintf(stderr, "pendulix-sim: an entry through vector %02Xh reached %04X:%04X\n",
-                     fault.vector, fault.address.segment, fault.address.offset);
+        say(err, "pendulix-sim: an entry through vector %02Xh reached %04X:%04X\n", fault.vector,
+            fault.address.segment, fault.address.offset);
     } catch (const ScreenMisuse& misuse) {
-        std::fprintf(stderr, "pendulix-sim: screen misuse: %s\n", misuse.what());
+        say(err, "pendulix-sim: screen misuse: %s\n", misuse.what());
     }
     return bad_use_status;
 }
 
-int run_command(int argc, char** argv) {
+} // namespace
+
+SimCommandResult pendulix_sim_command(const std::vector<std::string>& arguments) {
+    // parse_arguments reads them as main's argv, the program's name first.
+    std::vector<char*> argv = {const_cast<char*>("pendulix-sim")};
+    for (const std::string& argument : arguments)
+        argv.push_back(const_cast<char*>(argument.c_str()));
+    const int argc = int(argv.size());
+    SimCommandResult result{bad_use_status, "", ""};
     SimulatedProgramSetup setup;
     try {
-        setup = parse_arguments(argc, argv);
+        setup = parse_arguments(argc, argv.data());
     } catch (const HelpWanted&) {
-        std::fputs(usage_text, stdout);
-        return 0;
+        result.out = usage_text;
+        result.status = 0;
+        return result;
     } catch (const BadOption& bad) {
         if (bad.unknown) {
-            std::fprintf(stderr, "pendulix-sim: unknown option %s (see --help)\n",
-                         bad.option.c_str());
+            say(result.err, "pendulix-sim: unknown option %s (see --help)\n", bad.option.c_str());
         } else {
             const char* requirement = requirement_of(bad.option);
             const std::string must = !bad.reason.empty()      ? bad.reason
                                      : requirement != nullptr ? requirement
                                                               : "";
-            std::fprintf(stderr, "pendulix-sim: bad value for %s: %s; it must be %s (see --help)\n",
-                         bad.option.c_str(), bad.value.c_str(), must.c_str());
+            say(result.err, "pendulix-sim: bad value for %s: %s; it must be %s (see --help)\n",
+                bad.option.c_str(), bad.value.c_str(), must.c_str());
         }
-        return bad_use_status;
+        return result;
     }
-    return run(setup);
-}
-
-} // namespace
-
-// A screen or an output that did not reach standard output is not a run that ended well:
-// exit 2, whatever the program's status was.
-int main(int argc, char** argv) {
-    const int status = run_command(argc, argv);
-    if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
-        std::fprintf(stderr, "pendulix-sim: cannot write the output: %s\n", std::strerror(errno));
-        return bad_use_status;
-    }
-    return status;
+    result.status = run(setup, result.out, result.err);
+    return result;
 }

@@ -18,6 +18,7 @@ const {isDeepStrictEqual} = require("util");
 
 const {launchChromium, DEFAULT_EXECUTABLE} = require("./chromium.js");
 const {startServer, pageUrl} = require("../../web/serve.js");
+const report = require("../../web/pendulix-report.js");
 
 // Loading and running one 5-second run: DOSBox takes about 6 s here, DOSBox-X about 7 s;
 // the limit leaves room for a loaded host (the suite runs beside it).
@@ -211,6 +212,8 @@ async function runToEnd(page, server, parameters) {
     return page.evaluate(SCREEN_TEXT);
 }
 
+// What the page shows beside a finding, by its as_declared in the JSON.
+const VERDICT_WORDS = {true : "as on a stock PC", false : "NOT", null : "not judged"};
 const SAVED = (id) => `fetch(document.getElementById('${id}').href).then((r) => r.text())`;
 const STEPS_SOURCE = {
     every_step : /^Every step of the DOS clock, [0-9]+ of them, read from RUN\.TXT/,
@@ -218,37 +221,69 @@ const STEPS_SOURCE = {
     blanked : /^No steps: the live display was blanked\.$/
 };
 
+// What the page shows of pendulix-check for the file NAME in FOLDER is the native tool's,
+// byte for byte (its module in the page against the tool here): the saved JSON, the
+// table and standard error, the exit status, and the findings in the page's words. Gives
+// the JSON.
+async function expectToolBytes(page, options, folder, name, what) {
+    const tool = (args) => spawnSync(options.check, args, {cwd : folder, encoding : "utf8"});
+    const savedJson = await page.evaluate(SAVED("save-json"));
+    const run = tool([ "--json", "--", name ]);
+    check(savedJson === run.stdout,
+          `${what}: the page's JSON\n${savedJson}\nagainst pendulix-check's\n${run.stdout}`);
+    const json = JSON.parse(savedJson);
+    check(json.exit_status === run.status, `${what}: pendulix-check exits ${run.status}`);
+    const table = tool([ "--", name ]);
+    const shown = await page.evaluate("document.getElementById('check-output').textContent");
+    check(shown === table.stdout + table.stderr,
+          `${what}: the page's pendulix-check output\n${shown}\nagainst the tool's\n${
+              table.stdout}${table.stderr}`);
+    const told = await page.evaluate("document.getElementById('check-run').textContent");
+    check(told === `pendulix-check ${name} exits ${table.status} and prints:`,
+          `${what}: "${told}"`);
+    const rows = await page.evaluate(`[...document.querySelectorAll('#findings-body tr')]
+        .map((row) => [...row.cells].map((cell) => cell.textContent))`);
+    check(JSON.stringify(rows) ===
+              JSON.stringify(
+                  report.findingList(json).map((f) => [f.name, VERDICT_WORDS[f.as_declared], f.text])),
+          `${what}: the findings shown ${JSON.stringify(rows)}`);
+    return json;
+}
+
+// The figures of the steps the page tells, against the JSON it saved: the longest step,
+// the longest run, and the runs of equal steps least to most apart (once when equal).
+async function expectStepsFigures(page, json, what) {
+    const steps = json.steps;
+    const apart = steps.runs_apart;
+    const figures = await page.evaluate("document.getElementById('steps-figures').textContent");
+    check(figures === `The longest step: ${steps.longest_step.step} s (step ${
+                          steps.longest_step.at_step}). Most equal steps in a row: ${
+                          steps.longest_run.length} of ${steps.longest_run.step} s. ` +
+                          (apart === null ? "Fewer than two runs of equal steps."
+                           : apart.least === apart.most
+                               ? `Runs of equal steps ${apart.least} steps apart.`
+                               : `Runs of equal steps ${apart.least} to ${apart.most} steps apart.`),
+          `${what}: the steps told "${figures}" against ${JSON.stringify(steps)}`);
+}
+
 // The findings the page shows, and its JSON, are what pendulix-check gives for the saved
 // REPORT.TXT; on these PCs the clock is a stock PC's, and 4Ah is 0 by the BIOS's own
-// doing; the steps are told as the page had them, a histogram when it had them all.
+// doing; the steps are told as the page had them, a histogram when it had them all, and in
+// the figures of the saved JSON.
 async function expectFindings(page, options, pc, liveDisplay, what) {
     const saved = await page.evaluate(SAVED("save-report"));
-    const json = JSON.parse(await page.evaluate(SAVED("save-json")));
     const folder = fs.mkdtempSync(path.join(os.tmpdir(), "pendulix-page-check-"));
-    let tool = null;
+    let json;
     try {
         fs.writeFileSync(path.join(folder, "REPORT.TXT"), saved);
-        const run =
-            spawnSync(options.check, [ "--json", "REPORT.TXT" ], {cwd : folder, encoding : "utf8"});
-        tool = JSON.parse(run.stdout);
-        check(json.exit_status === run.status, `${what}: pendulix-check exits ${run.status}`);
+        json = await expectToolBytes(page, options, folder, "REPORT.TXT", what);
     } finally {
         fs.rmSync(folder, {recursive : true, force : true});
     }
-    check(isDeepStrictEqual(json, tool),
-          `${what}: the page's JSON\n${JSON.stringify(json)}\nagainst pendulix-check's\n` +
-              JSON.stringify(tool));
-    check(json.format === "pendulix-check" && json.version === 1 &&
+    check(json.format === "pendulix-check" && json.version === 2 &&
               json.live_display === liveDisplay,
           `${what}: JSON ${json.format} ${json.version}, live display ${json.live_display}`);
-    const table = await page.evaluate(`[...document.querySelectorAll('#findings-body tr')]
-        .map((row) => [...row.cells].map((cell) => cell.textContent))`);
-    check(JSON.stringify(table) ===
-              JSON.stringify(
-                  (json.findings ||
-                   []).map((f) => [f.name, f.as_declared ? "as on a stock PC" : "NOT", f.text])),
-          `${what}: the findings shown ${JSON.stringify(table)}`);
-    const text = (name) => ((json.findings || []).find((f) => f.name === name) || {}).text;
+    const text = (name) => (report.findingList(json).find((f) => f.name === name) || {}).text;
     check(/^Every change of the DOS clock was seen/.test(text("changes_seen")) &&
               /^Stock timer: 08h = DOS ticks = 1Ch/.test(text("timer")) &&
               /^RTC periodic interrupt off/.test(text("rtc")),
@@ -270,6 +305,7 @@ async function expectFindings(page, options, pc, liveDisplay, what) {
                   histogram.every(([ step ]) => step === "0.05" || step === "0.06"),
               `${what}: the histogram ${JSON.stringify(histogram)} of ${
                   json.counts.values.count} values`);
+        await expectStepsFigures(page, json, what);
     } else {
         check(!shown && histogram.length === 0, `${what}: no histogram without every step`);
     }
@@ -289,6 +325,14 @@ async function agreementRun(page, server, options, parameters, shot) {
     const saved = await expectFindings(page, options, pcName,
                                        /blank/i.test(tail) ? "blanked" : "last_line", what);
     check(saved === screen.replace(/\n/g, "\r\n") + "\r\n", `${what}: the saved report`);
+    // Everything the page loaded (the emulator, pendulix-check's module) came from its own
+    // server.
+    const foreign = await page.evaluate(`performance.getEntriesByType('resource')
+        .map((entry) => entry.name).filter((name) => !name.startsWith(location.origin + '/'))`);
+    const loaded = await page.evaluate(`performance.getEntriesByType('resource')
+        .map((entry) => entry.name.replace(/.*\\//, ''))`);
+    check(foreign.length === 0 && loaded.includes("pendulix-check.wasm"),
+          `${what}: loaded from elsewhere ${JSON.stringify(foreign)}, of ${JSON.stringify(loaded)}`);
     if (options.shots && shot)
         await page.screenshot(path.join(options.shots, shot));
 }
@@ -453,10 +497,10 @@ async function dosboxXBuilds(page, server, options, browser) {
         await tab.beforeEachDocument(c.setup);
         await tab.goto(pageUrl(server) + query({pc : "dosbox-x", autostart : "1"}));
         await tab.waitFor(`performance.getEntriesByType('resource')
-            .some((entry) => entry.name.endsWith('.wasm'))`,
+            .some((entry) => /wdosbox.*[.]wasm$/.test(entry.name))`,
                           RUN_LIMIT_MS, `the wasm ${c.what}`);
         const loaded = await tab.evaluate(`performance.getEntriesByType('resource')
-            .map((entry) => entry.name.replace(/.*\\//, '')).filter((name) => name.endsWith('.wasm'))`);
+            .map((entry) => entry.name.replace(/.*\\//, '')).filter((name) => /^wdosbox.*[.]wasm$/.test(name))`);
         check(loaded.length === 1 && loaded[0] === c.loads, `${c.what}: loaded ${loaded}`);
         await tab.click("#stop");
     }
@@ -477,17 +521,17 @@ async function expectNoScreen(page, what) {
           `${what}: no empty screen`);
 }
 
-// The copy of the page without the DOSBox backend's WebAssembly.
-function pageWithoutWasm(web) {
+// A copy of the page without one of its files.
+function pageWithout(web, name) {
     const copy = fs.mkdtempSync(path.join(os.tmpdir(), "pendulix-page-"));
-    fs.cpSync(web, copy, {recursive : true, filter : (source) => !source.endsWith("wdosbox.wasm")});
+    fs.cpSync(web, copy, {recursive : true, filter : (source) => path.basename(source) !== name});
     return copy;
 }
 
 // The emulator fails to load (a file missing, no WebAssembly) or crashes in its own code;
 // each ends as failed with the cause named and Run again offered.
 async function emulatorFailures(page, server, options, browser) {
-    const copy = pageWithoutWasm(options.web);
+    const copy = pageWithout(options.web, "wdosbox.wasm");
     const partial = await startServer(copy, 0);
     try {
         await page.goto(pageUrl(partial) + query({autostart : "1"}));
@@ -496,6 +540,31 @@ async function emulatorFailures(page, server, options, browser) {
     } finally {
         partial.close();
         fs.rmSync(copy, {recursive : true, force : true});
+    }
+
+    // Without pendulix-check's module the page says so in one line as it loads, and a run
+    // shows its screen with that line in place of findings, never findings of its own.
+    const noReader = pageWithout(options.web, "pendulix-check.wasm");
+    const readerless = await startServer(noReader, 0);
+    try {
+        await page.goto(pageUrl(readerless) + query({tail : "blank", autostart : "1"}));
+        await page.waitFor("document.getElementById('reader-status').textContent !== ''",
+                           RUN_LIMIT_MS, "the line about the reader");
+        const status = await page.evaluate("document.getElementById('reader-status').textContent");
+        check(/^pendulix-check could not be loaded \(pendulix-check\.js, pendulix-check\.wasm\): .*; a run's findings cannot be shown\.$/
+                  .test(status),
+              `no reader: "${status}"`);
+        await page.waitFor(`${STATE} !== 'running'`, RUN_LIMIT_MS, "the run without a reader");
+        const verdict = await page.evaluate("document.getElementById('verdict').textContent");
+        const rows = await page.evaluate("document.querySelectorAll('#findings-body tr').length");
+        check(await page.evaluate(STATE) === "done" &&
+                  verdict === "The findings cannot be shown: pendulix-check " +
+                                  "(pendulix-check.js, pendulix-check.wasm) could not be loaded." &&
+                  rows === 0 && /blanked/.test(await page.evaluate(SCREEN_TEXT)),
+              `no reader: state ${await page.evaluate(STATE)}, verdict "${verdict}", ${rows} findings`);
+    } finally {
+        readerless.close();
+        fs.rmSync(noReader, {recursive : true, force : true});
     }
 
     const noWasm = await browser.newPage();
@@ -526,13 +595,147 @@ async function emulatorFailures(page, server, options, browser) {
     await expectFailure(page, /stopped: it made no progress/, "silent end");
 }
 
+// The page's file input takes a file as a visitor's choice would.
+async function openFile(page, file) {
+    const {result} = await page.send("Runtime.evaluate",
+                                      {expression : "document.getElementById('open-report')"});
+    await page.send("DOM.setFileInputFiles", {files : [ file ], objectId : result.objectId});
+}
+
+// Reports of simulated PCs opened in the page: each shown with what pendulix-check says of
+// it, byte for byte, its steps told and drawn from the JSON; the runs apart of a 10-second
+// stock run are 67 each, of a 20-second one 67 to 69.
+const OPENED_REPORTS = [
+    {name : "STOCK10.TXT", sim : [ "--redirect", "10" ], apart : {least : 67, most : 67}},
+    {name : "STOCK20.TXT", sim : [ "--redirect", "20" ], apart : {least : 67, most : 69}},
+    {
+        name : "-TIMER55.TXT",
+        sim : [ "--timer-hz", "1193182/1193", "--bios-every", "55", "--redirect", "10" ],
+        notAsDeclared : [ "timer" ]
+    },
+    {name : "ALARM.TXT", sim : [ "--alarm", "12:00:02", "5" ], notAsDeclared : [ "alarm" ]}
+];
+
+async function openedReports(page, server, options) {
+    const folder = fs.mkdtempSync(path.join(os.tmpdir(), "pendulix-opened-"));
+    try {
+        for (const c of OPENED_REPORTS) {
+            const file = path.join(folder, c.name);
+            fs.writeFileSync(file, execFileSync(options.sim, c.sim));
+            await page.goto(pageUrl(server));
+            await openFile(page, file);
+            await page.waitFor(`${STATE} === 'done' || ${STATE} === 'failed'`, RUN_LIMIT_MS,
+                               `${c.name} read`);
+            check(await page.evaluate(STATE) === "done",
+                  `${c.name}: state ${await page.evaluate(STATE)}: ${await page.evaluate(MESSAGE)}`);
+            const json = await expectToolBytes(page, options, folder, c.name, c.name);
+            const not = report.findingList(json).filter((f) => f.as_declared === false);
+            check(JSON.stringify(not.map((f) => f.name)) === JSON.stringify(c.notAsDeclared || []),
+                  `${c.name}: not as declared ${JSON.stringify(not)}`);
+            const histogram = await page.evaluate(`[...document.querySelectorAll('#histogram-body tr')]
+                .map((row) => [...row.cells].slice(0, 2).map((cell) => cell.textContent))`);
+            if (json.steps) {
+                check(JSON.stringify(histogram) ===
+                          JSON.stringify(Object.entries(json.steps.histogram)
+                                             .map(([ s, n ]) => [s, String(n)])),
+                      `${c.name}: the histogram ${JSON.stringify(histogram)}`);
+                await expectStepsFigures(page, json, c.name);
+            } else {
+                check(histogram.length === 0, `${c.name}: no histogram`);
+            }
+            if (c.apart)
+                check(isDeepStrictEqual(json.steps.runs_apart, c.apart),
+                      `${c.name}: runs apart ${JSON.stringify(json.steps.runs_apart)}`);
+            const source = await page.evaluate("document.getElementById('steps-source').textContent");
+            check(json.steps ? source.includes(`read from ${c.name}:`) : /last live line/.test(source),
+                  `${c.name}: where the steps came from "${source}"`);
+        }
+    } finally {
+        fs.rmSync(folder, {recursive : true, force : true});
+    }
+}
+
+// Runs on the page's simulated PC, its options in the address as pendulix-sim takes them:
+// the page shows what pendulix-sim prints (its screen, or every step) and saves it, and
+// pendulix-check's findings of it byte for byte; pendulix-sim's refusal is the page's, in
+// its words.
+const SIMULATED_RUNS = [
+    {
+        what : "a timer sped up, every 55th interrupt to the BIOS, every step",
+        parameters : {sim : "--timer-hz 1193182/1193 --bios-every 55", tail : "20", steps : "1"},
+        notAsDeclared : [ "timer" ]
+    },
+    {
+        what : "the BIOS alarm, the screen",
+        parameters : {sim : "--alarm 12:00:02", tail : "5  blank"},
+        notAsDeclared : [ "alarm" ]
+    }
+];
+
+async function simulatedPc(page, server, options) {
+    const folder = fs.mkdtempSync(path.join(os.tmpdir(), "pendulix-simulated-"));
+    try {
+        for (const c of SIMULATED_RUNS) {
+            const parameters = {pc : "sim", ...c.parameters};
+            const shown = await runToEnd(page, server, parameters);
+            const args = [
+                ...c.parameters.sim.split(" "), ...(c.parameters.steps ? [ "--redirect" ] : []),
+                "--", c.parameters.tail
+            ];
+            const native = execFileSync(options.sim, args);
+            const saved = await page.evaluate(SAVED("save-report"));
+            const expected = c.parameters.steps
+                                 ? native.toString("latin1")
+                                 : native.toString("utf8").replace(/\n/g, "\r\n");
+            check(saved === expected, `${c.what}: the saved report against pendulix-sim's`);
+            check(shown === (c.parameters.steps ? saved.replace(/\r\n/g, "\n")
+                                                : native.toString("utf8").replace(/\n$/, "")),
+                  `${c.what}: the text shown`);
+            fs.writeFileSync(path.join(folder, "REPORT.TXT"), saved, "latin1");
+            const json = await expectToolBytes(page, options, folder, "REPORT.TXT", c.what);
+            const not = report.findingList(json).filter((f) => f.as_declared === false);
+            check(JSON.stringify(not.map((f) => f.name)) === JSON.stringify(c.notAsDeclared),
+                  `${c.what}: not as declared ${JSON.stringify(not)}`);
+            if (json.steps)
+                await expectStepsFigures(page, json, c.what);
+            const summary = await page.evaluate("document.getElementById('run-summary').textContent");
+            check(summary.endsWith(`on the simulated PC: pendulix-sim ${args.join(" ")}`),
+                  `${c.what}: the summary "${summary}"`);
+        }
+    } finally {
+        fs.rmSync(folder, {recursive : true, force : true});
+    }
+    // The longest run takes minutes on the simulated PC: the page stays alive meanwhile
+    // (it answers, which it would not with the run on its own thread), and Stop ends it.
+    await page.goto(pageUrl(server) + query({pc : "sim", tail : "99999", autostart : "1"}));
+    await new Promise((resolve) => setTimeout(resolve, 1000));
+    check(await page.evaluate(STATE) === "running", `the longest run: ${await page.evaluate(MESSAGE)}`);
+    await page.click("#stop");
+    await page.waitFor(`${STATE} === 'ready'`, 5000, "the stop of the simulated run");
+
+    // A bad option is refused in pendulix-sim's words, and the form keeps the options.
+    const bad = "--timer-hz 1193183";
+    await page.goto(pageUrl(server) + query({pc : "sim", sim : bad, autostart : "1"}));
+    await page.waitFor(`${STATE} !== 'running' && ${STATE} !== 'ready'`, RUN_LIMIT_MS, "the refusal");
+    const refusal = spawnSync(options.sim, bad.split(" "), {encoding : "utf8"}).stderr.trim();
+    const message = await page.evaluate(MESSAGE);
+    check(await page.evaluate(STATE) === "failed" && message === refusal,
+          `the refusal "${message}" against pendulix-sim's "${refusal}"`);
+    check(await page.evaluate("document.getElementById('sim-options').value") === bad &&
+              await page.evaluate("!document.getElementById('sim-options-label').hidden") &&
+              await page.evaluate("document.getElementById('cycles-label').hidden"),
+          "the form keeps pendulix-sim's options and hides the speed");
+}
+
 const GROUPS = {
     "dosbox-run" : dosboxRun,
     "dosbox-x-blanked" : dosboxXBlanked,
     "dosbox-x-steps" : dosboxXSteps,
     "overflow-key" : overflowKey,
     "refusals" : refusals,
-    "failures" : emulatorFailures
+    "failures" : emulatorFailures,
+    "opened-reports" : openedReports,
+    "simulated-pc" : simulatedPc
 };
 
 async function main() {

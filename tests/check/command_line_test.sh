@@ -31,8 +31,8 @@ mkdir "$scratch/folder"
 stdout_is() {
     case "$1" in
         empty) [ ! -s "$3" ] ;;
-        usage) head -n 1 "$3" | grep -q '^usage: pendulix-check \[options\] FILE$' ;;
-        table) head -n 1 "$3" | grep -q -- '-second run, live display' ;;
+        usage) head -n 1 "$3" | grep -q '^usage: pendulix-check \[options\] FILE\.\.\.$' ;;
+        table) head -n 1 "$3" | grep -Eq -- '^[^ ]+: a [0-9]+-second run, ' ;;
         json)
             node -e '
                 let j;
@@ -82,10 +82,47 @@ row "no file, json" 2 "^pendulix-check: no file named \($range" "json command_li
     '"$check" --json'
 row "unknown option, json after it" 2 "^pendulix-check: unknown option -x \($range" \
     "json command_line" '"$check" -x --json "$stock"'
-row "two files" 2 "^pendulix-check: one file at a time \($range" "empty x" \
-    '"$check" "$stock" "$stock"'
 row "unknown option" 2 "^pendulix-check: unknown option --time \($range" "empty x" \
     '"$check" --time 1 "$stock"'
+
+row "several files, one missing" 2 "^pendulix-check: cannot open $scratch/none: No such file or directory$" \
+    "json unreadable" '"$check" --json "$stock" "$scratch/none" "$stock"'
+row "a real duration for two files" 2 "^pendulix-check: --real-seconds is one run's: name one file \($range" \
+    "json command_line" '"$check" --json --real-seconds 5 "$stock" "$stock"'
+row "JUnit to a full disk" 2 "^pendulix-check: cannot write /dev/full: No space left on device$" \
+    "json unwritable_junit" '"$check" --json --junit /dev/full "$stock"'
+row "JUnit to no folder" 2 "^pendulix-check: cannot write $scratch/none/x.xml: No such file" \
+    "json unwritable_junit" '"$check" --json --junit "$scratch/none/x.xml" "$stock" "$stock"'
+row "JUnit named nothing" 2 "^pendulix-check: --junit must name a file \($range" \
+    "json command_line" '"$check" --json --junit "" "$stock"'
+
+# Several files: the worst status of them, the JSON holding each file's object in the
+# order named, the text tables one after another.
+"$check" --json "$stock" "$reports/sim-rtc-1024.txt" "$stock" > "$scratch/out" 2> "$scratch/err"
+got=$?
+node -e '
+    const j = JSON.parse(require("fs").readFileSync(process.argv[1], "utf8"));
+    const files = j.files.map((f) => [f.file.replace(/.*\//, ""), f.exit_status]);
+    const wanted = [["sim-stock-redirected.txt", 0], ["sim-rtc-1024.txt", 1], ["sim-stock-redirected.txt", 0]];
+    process.exit(j.version === 2 && j.verdict === "not_as_declared" && j.exit_status === 1 &&
+                 JSON.stringify(files) === JSON.stringify(wanted) ? 0 : 1);' "$scratch/out" &&
+    [ "$got" -eq 1 ] || fail "several files: not one object holding each, status 1: $got"
+"$check" "$stock" "$stock" > "$scratch/out" 2>&1
+[ $? -eq 0 ] && [ "$(grep -c -- '-second run' "$scratch/out")" -eq 2 ] ||
+    fail "several files: not two text tables"
+
+# The README's table of profiles is the one --help lists, row for row: NAME, the options it
+# stands for ("nothing more" for none) and the PC.
+readme_profiles=$(awk '
+    /^\| profile \| declares \| the PC \|$/ { table = 1; next }
+    table && !/^\|/ { exit }
+    table && !/^\|---/ {
+        gsub(/`/, ""); split($0, cell, / \| /); sub(/^\| /, "", cell[1]); sub(/ \|$/, "", cell[3])
+        print cell[1] ": " cell[2] "; " cell[3]
+    }' "$repository/README.md")
+help_profiles=$("$check" --help | sed -n 's/^    \([a-z-]*\): /\1: /p')
+[ -n "$help_profiles" ] && [ "$readme_profiles" = "$help_profiles" ] ||
+    fail "README's profiles are not --help's: README: $readme_profiles --help: $help_profiles"
 
 # --help alone has nothing on standard error: its own check.
 "$check" --help > "$scratch/out" 2> "$scratch/err"
@@ -101,6 +138,10 @@ while read -r option value status; do
         --rtc-hz) why="--rtc-hz must be 0 \(off\) to 8192" ;;
         --alarms) why="--alarms must be a whole number, 0 or more" ;;
         --tolerance) why="--tolerance must be 0 to 100 per cent" ;;
+        --real-seconds) why="--real-seconds must be a duration above 0" ;;
+        --pace) why="--pace must be above 0 and at most 1000" ;;
+        --pace-tolerance) why="--pace-tolerance must be 0 to 100 per cent" ;;
+        --profile) why="--profile must be one of those --help lists" ;;
     esac
     if [ "$status" -eq 2 ]; then
         row "$option $value" 2 "^pendulix-check: $why \($range" "empty x" \
@@ -130,6 +171,18 @@ done <<'EOF'
 --tolerance -0.1 2
 --tolerance 0 0
 --tolerance 100 0
+--real-seconds 0 2
+--real-seconds -1 2
+--real-seconds 1/0 2
+--real-seconds 0.001 0
+--pace 0 2
+--pace 1000.01 2
+--pace 1000 0
+--pace-tolerance 100.1 2
+--pace-tolerance 0 0
+--profile qemu 0
+--profile QEMU 2
+--profile none 2
 EOF
 row "a value missing" 2 "^pendulix-check: --tolerance needs a value \($range" "empty x" \
     '"$check" "$stock" --tolerance'
@@ -141,7 +194,9 @@ cp "$stock" "$scratch/--json"
 "$check" -- "$stock" > /dev/null 2>&1 || fail "-- FILE: not read as the file"
 (cd "$scratch" && "$check" -- --json) > "$scratch/out" 2>&1
 [ $? -eq 0 ] && stdout_is table x "$scratch/out" || fail "-- --json: not the file named --json"
-row "two files after --" 2 "one file at a time" "empty x" '"$check" -- "$stock" "$stock"'
+"$check" -- "$stock" "$reports/sim-rtc-1024.txt" > "$scratch/out" 2>&1
+[ $? -eq 1 ] && [ "$(grep -c -- '-second run, ' "$scratch/out")" -eq 2 ] ||
+    fail "-- FILE FILE: not both files read, the worst status"
 
 # Output that cannot be written loses the verdict: never status 0 or 1.
 row "output full" 2 "^pendulix-check: cannot write the output: No space left on device$" \

@@ -17,7 +17,7 @@ struct BreakCase {
     const char* name;
     const char* redirection; // as typed after the driver's command line
     const char* key;         // QEMU's name
-    NotOn not_on = {{Pc::bochs, no_keys_in_bochs}};
+    NotOn not_on = {{Pc::bochs, no_keys_in_bochs}, {Pc::v86, no_keys_in_v86}};
 };
 
 void PrintTo(const BreakCase& c, std::ostream* out) {
@@ -60,33 +60,47 @@ const BreakCase break_cases[] = {
     {"CtrlBreakIntoPrn",
      " > PRN",
      "ctrl-pause",
-     {{Pc::bochs, no_keys_in_bochs}, {Pc::msdos, one_key_per_output_on_msdos}}},
+     {{Pc::bochs, no_keys_in_bochs},
+      {Pc::v86, no_keys_in_v86},
+      {Pc::msdos, one_key_per_output_on_msdos}}},
     {"CtrlCIntoAux",
      " > AUX",
      "ctrl-c",
-     {{Pc::bochs, no_keys_in_bochs}, {Pc::msdos, no_serial_port_for_msdos}}},
+     {{Pc::bochs, no_keys_in_bochs},
+      {Pc::v86, no_keys_in_v86},
+      {Pc::msdos, no_serial_port_for_msdos}}},
     {"CtrlBreakIntoAux",
      " > AUX",
      "ctrl-pause",
-     {{Pc::bochs, no_keys_in_bochs}, {Pc::msdos, no_serial_port_for_msdos}}},
+     {{Pc::bochs, no_keys_in_bochs},
+      {Pc::v86, no_keys_in_v86},
+      {Pc::msdos, no_serial_port_for_msdos}}},
     {"CtrlCIntoNul",
      " > NUL",
      "ctrl-c",
-     {{Pc::bochs, no_keys_in_bochs}, {Pc::msdos, one_key_per_output_on_msdos}}},
+     {{Pc::bochs, no_keys_in_bochs},
+      {Pc::v86, no_keys_in_v86},
+      {Pc::msdos, one_key_per_output_on_msdos}}},
     {"CtrlBreakIntoNul", " > NUL", "ctrl-pause"},
     {"CtrlCIntoAFile", " > OUT.TXT", "ctrl-c"},
     {"CtrlBreakIntoAFile",
      " > OUT.TXT",
      "ctrl-pause",
-     {{Pc::bochs, no_keys_in_bochs}, {Pc::msdos, one_key_per_output_on_msdos}}},
+     {{Pc::bochs, no_keys_in_bochs},
+      {Pc::v86, no_keys_in_v86},
+      {Pc::msdos, one_key_per_output_on_msdos}}},
     {"CtrlCOnTheConsole",
      "",
      "ctrl-c",
-     {{Pc::bochs, no_keys_in_bochs}, {Pc::msdos, console_in_the_keys_test}}},
+     {{Pc::bochs, no_keys_in_bochs},
+      {Pc::v86, no_keys_in_v86},
+      {Pc::msdos, console_in_the_keys_test}}},
     {"CtrlBreakOnTheConsole",
      "",
      "ctrl-pause",
-     {{Pc::bochs, no_keys_in_bochs}, {Pc::msdos, console_in_the_keys_test}}},
+     {{Pc::bochs, no_keys_in_bochs},
+      {Pc::v86, no_keys_in_v86},
+      {Pc::msdos, console_in_the_keys_test}}},
 };
 
 INSTANTIATE_TEST_SUITE_P(Outputs, BreakKeys, on_each_booted_pc(break_cases),

@@ -69,10 +69,11 @@ TEST_P(CommandTail, BannerDurationAndLiveRowFollowTheTail) {
     EXPECT_LE(result.child_ticks, bios_ticks_in(c.seconds) + 6 + loading_ticks(emulator));
 }
 
-// On Bochs and MS-DOS only the first row runs: how the program reads its tail is its own
+// On Bochs, MS-DOS and v86 only the first row runs: how the program reads its tail is its own
 // code, alike on every PC, and the other three PCs show every row.
 const NotOn first_row_enough = {{Pc::bochs, tail_is_the_programs_own},
-                                {Pc::msdos, tail_is_the_programs_own}};
+                                {Pc::msdos, tail_is_the_programs_own},
+                                {Pc::v86, tail_is_the_programs_own}};
 
 const TailCase tail_cases[] = {
     {"Empty", "", 5, false},

@@ -38,6 +38,9 @@ TEST_P(BootedPc, CtrlBreakAndCtrlCDoNotEndARunOnTheConsole) {
     if (GetParam() == Pc::bochs) {
         GTEST_SKIP() << "not on Bochs: " << no_keys_in_bochs;
     }
+    if (GetParam() == Pc::v86) {
+        GTEST_SKIP() << "not on V86: " << no_keys_in_v86;
+    }
     const PcOutcome outcome = run_on_pc({.pc = GetParam(),
                                          .driver = {.fill_screen = true},
                                          .child_tail = " 8",

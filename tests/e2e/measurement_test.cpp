@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <vector>
@@ -18,7 +19,6 @@ namespace {
 
 constexpr int seconds = 5;
 const long ticks_in_five_seconds = bios_ticks_in(seconds);
-constexpr long rtc_in_five_seconds = 5120; // 1024 per second
 constexpr long rtc_tolerance = 100;
 
 struct RunCase {
@@ -230,7 +230,8 @@ TEST_P(FiveSecondRun, CountsAgreeAndTheReportIsWhereItBelongs) {
 
     const bool redirected = c.driver.redirect_output;
     const Counts counts = read_counts(redirected ? outcome.child_output : screen_text(result));
-    expect_plausible_counts(counts, rtc_on ? rtc_in_five_seconds : 0);
+    expect_plausible_counts(
+        counts, rtc_on ? std::lround(seconds * periodic_interrupts_a_second(emulator)) : 0);
     if (redirected) {
         check_redirected(result, outcome.child_output, counts);
     } else {
@@ -241,7 +242,9 @@ TEST_P(FiveSecondRun, CountsAgreeAndTheReportIsWhereItBelongs) {
     }
 }
 
-// The screen modes and display pages are the BIOS's: on MS-DOS they are FreeDOS's PC's.
+// The screen modes and display pages are the BIOS's: on MS-DOS they are FreeDOS's PC's. v86
+// has a VGA of its own under SeaBIOS's VGA BIOS: it runs the rows that change the mode or
+// the page, not the blanked run, which shows nothing of the screen.
 const NotOn screen_of_the_bios = {{Pc::msdos, same_pc_as_freedos}};
 // Measured on pages 1, 2 and 3 of mode 01h: nothing of the run on the page shown with
 // Bochs's own VGA BIOS, the whole report there with SeaBIOS's in the same Bochs.
@@ -254,7 +257,7 @@ const RunCase run_cases[] = {
     {.name = "Blanked",
      .driver = {.fill_screen = true, .enable_rtc = true},
      .tail = " Blanked",
-     .not_on = screen_of_the_bios},
+     .not_on = {{Pc::msdos, same_pc_as_freedos}, {Pc::v86, v86_has_qemus_vga_bios}}},
     {.name = "Redirected",
      .driver = {.fill_screen = true, .redirect_output = true, .enable_rtc = true},
      .without_periodic_interrupt_on_dosbox_x = true},
@@ -272,7 +275,8 @@ const RunCase run_cases[] = {
     {.name = "FortyColumnsOnDisplayPageThree",
      .driver = {.forty_columns = true, .fill_screen = true, .enable_rtc = true, .display_page = 3},
      .not_on = {{Pc::bochs, vgabios_misplaces_forty_column_pages},
-                {Pc::msdos, same_pc_as_freedos}}},
+                {Pc::msdos, same_pc_as_freedos},
+                {Pc::v86, v86_has_qemus_vga_bios}}},
 };
 
 INSTANTIATE_TEST_SUITE_P(RtcOn, FiveSecondRun, on_each_pc(run_cases), pc_case_name<RunCase>);
@@ -319,7 +323,7 @@ void check_shell_run(const DriverResult& result, const std::string& output, Shel
     }
     const bool to_file = kind == ShellOutput::file;
     const Counts counts = read_counts(to_file ? output : screen_text(result));
-    expect_plausible_counts(counts, to_file ? 0 : rtc_in_five_seconds);
+    expect_plausible_counts(counts, to_file ? 0 : seconds * 1024);
     if (to_file) {
         check_redirected(result, output, counts);
     } else {
@@ -354,32 +358,34 @@ TEST_P(FromTheShell, RunsAsFromThePrompt) {
 }
 
 // What the shell does with a batch file and a redirection is the kernel's and the shell's:
-// on Bochs they are FreeDOS's.
+// on Bochs and v86 they are FreeDOS's.
+const NotOn freedos_kernel = {{Pc::bochs, same_kernel_as_freedos},
+                              {Pc::v86, v86_runs_freedos_kernel}};
 const ShellCase shell_cases[] = {
     {.name = "BatchFile",
      .driver = {.fill_screen = true, .enable_rtc = true},
      .command_line = "CALL RUNCASE",
      .batch_file = "@ECHO OFF\r\n{driver}\r\n",
      .output = ShellOutput::screen,
-     .not_on = {{Pc::bochs, same_kernel_as_freedos}}},
+     .not_on = freedos_kernel},
     {.name = "TwiceInOneSession",
      .driver = {.fill_screen = true, .enable_rtc = true},
      .command_line = "CALL RUNCASE",
      .batch_file = "@ECHO OFF\r\n{driver}\r\nCOPY RESULT.TXT FIRST.TXT > NUL\r\n{driver}\r\n",
      .output = ShellOutput::screen,
-     .not_on = {{Pc::bochs, same_kernel_as_freedos}}},
+     .not_on = freedos_kernel},
     {.name = "RedirectedToFile",
      .driver = {.fill_screen = true},
      .command_line = "{driver} > OUT.TXT",
      .batch_file = nullptr,
      .output = ShellOutput::file,
-     .not_on = {{Pc::bochs, same_kernel_as_freedos}}},
+     .not_on = freedos_kernel},
     {.name = "RedirectedToNul",
      .driver = {.fill_screen = true},
      .command_line = "{driver} > NUL",
      .batch_file = nullptr,
      .output = ShellOutput::nul,
-     .not_on = {{Pc::bochs, same_kernel_as_freedos}}},
+     .not_on = freedos_kernel},
 };
 
 INSTANTIATE_TEST_SUITE_P(Shell, FromTheShell, on_each_pc(shell_cases), pc_case_name<ShellCase>);

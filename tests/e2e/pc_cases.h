@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -41,9 +43,36 @@ inline constexpr const char* same_kernel_as_freedos =
 // Keys are pressed through QEMU's monitor; Bochs has no such way in from outside.
 inline constexpr const char* no_keys_in_bochs =
     "Bochs runs headless with no way to press a key in the guest from outside";
+// v86 boots the FreeDOS floppy too.
+inline constexpr const char* v86_runs_freedos_kernel =
+    "v86 runs FreeDOS's kernel and shell, which FreeDOS on QEMU shows this case with";
+// v86's runner presses no keys in the guest (QEMU's monitor does on FreeDOS and MS-DOS).
+inline constexpr const char* no_keys_in_v86 =
+    "the v86 runner has no way to press a key in the guest at a set moment";
+// v86's 8254 sped up to about 1,000 interrupts a second: the Bios row with everything on
+// holds what it raises, and the rows that repeat it cost v86 most of its cases' time (the
+// interrupts end its CPU's slices early).
+inline constexpr const char* v86_fast_timer_in_the_bios_row =
+    "v86's sped-up 8254 is held by the Bios row FastTimerWithAlarmAndPeriodic";
+// v86 runs SeaBIOS's VGA BIOS (vgabios-stdvga), which QEMU's PC runs too.
+inline constexpr const char* v86_has_qemus_vga_bios =
+    "v86 runs SeaBIOS's VGA BIOS, as FreeDOS's PC on QEMU does, where FreeDOS shows this case";
 // What the program makes of its command tail is its own code, the same on every PC.
 inline constexpr const char* tail_is_the_programs_own =
     "the command tail is read by the program itself, alike on every PC; the other PCs show it";
+
+// The periodic interrupts a second that a PC's RTC raises when set to `asked` a second at
+// the PC's usual speed: all of them, but on v86 at most one a slice of its CPU and at most
+// 1,000 a second (see `v86_rtc_instructions_per_second`); at the 20 million instructions a
+// second of its cases, about 200.
+inline double periodic_interrupts_a_second(Pc emulator, double asked = 1024,
+                                           long v86_ips = v86_instructions_per_second) {
+    if (emulator != Pc::v86) {
+        return asked;
+    }
+    return std::min(
+        {asked, double(v86_rtc_most_per_second), double(v86_ips) / v86_instructions_per_slice});
+}
 
 // The reason `row` does not run on `emulator`, or nullptr.
 inline const char* reason_not_on(Pc emulator, const NotOn& row) {

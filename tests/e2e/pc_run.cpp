@@ -153,6 +153,28 @@ std::vector<std::string> bochs_command(const PcRunner& row, const fs::path& driv
     return words;
 }
 
+// The command line of the v86 runner, which stops v86 itself at `time_limit` too.
+std::vector<std::string> v86_command(const PcRunner& row, const fs::path& drive,
+                                     const std::string& command_line, const PcRequest& request) {
+    std::vector<std::string> words = {runner_path(row),
+                                      "--dir",
+                                      drive.string(),
+                                      "--helpers",
+                                      FREEDOS_HELPERS_PATH,
+                                      "--timeout",
+                                      std::to_string(request.time_limit_seconds)};
+    if (request.v86_real_time) {
+        words.push_back("--real-time");
+    } else {
+        words.insert(words.end(), {"--ips", std::to_string(request.v86_ips)});
+    }
+    if (!request.start_time.empty()) {
+        words.insert(words.end(), {"--time", request.start_time});
+    }
+    words.insert(words.end(), {"--", command_line});
+    return words;
+}
+
 const PcRunner runners[] = {
     {Pc::dosbox, "DOSBox", "dosbox", "pcs/dosbox/run-dosbox", nullptr, dosbox_command},
     {Pc::dosbox_x, "DOSBoxX", "dosbox-x", "pcs/dosbox-x/run-dos.js", nullptr, dosbox_x_command},
@@ -160,6 +182,8 @@ const PcRunner runners[] = {
     {Pc::msdos, "MSDOS", "msdos", "pcs/qemu/run-qemu", "msdos", qemu_command},
     // Bochs boots the FreeDOS floppy.
     {Pc::bochs, "Bochs", "bochs", "pcs/bochs/run-bochs", "freedos", bochs_command},
+    // v86 boots the FreeDOS floppy too.
+    {Pc::v86, "V86", "v86", "pcs/v86/run-v86", "freedos", v86_command},
 };
 
 const PcRunner& runner_of(Pc pc) {
@@ -320,12 +344,14 @@ PcOutcome run_on_pc(const PcRequest& request, const std::string& program) {
     }
     if ((request.pc != Pc::freedos && request.freedos_shift != 8) ||
         (request.pc != Pc::msdos && request.msdos_shift != msdos_icount_shift) ||
-        (request.pc != Pc::bochs && request.bochs_ips != bochs_instructions_per_second)) {
-        outcome.emulator_log = "a speed can only be asked of FreeDOS, MS-DOS and Bochs";
+        (request.pc != Pc::bochs && request.bochs_ips != bochs_instructions_per_second) ||
+        (request.pc != Pc::v86 &&
+         (request.v86_ips != v86_instructions_per_second || request.v86_real_time))) {
+        outcome.emulator_log = "a speed can only be asked of FreeDOS, MS-DOS, Bochs and v86";
         return outcome;
     }
     if (!boots_a_floppy(request.pc) && !request.start_time.empty()) {
-        outcome.emulator_log = "a start time can only be asked of FreeDOS, MS-DOS and Bochs";
+        outcome.emulator_log = "a start time can only be asked of the PCs that boot a floppy";
         return outcome;
     }
     if (request.pc != Pc::freedos && request.pc != Pc::msdos &&

@@ -17,12 +17,17 @@
 // 4.00's on the same PC, both run through pcs/qemu/run-qemu under icount, so that their
 // counts repeat exactly; and the FreeDOS kernel and shell in Bochs with its own BIOS
 // (rombios), VGA BIOS, 8254 and CMOS clock, run through pcs/bochs/run-bochs with its
-// clocks following the instructions, so that its counts repeat exactly too. The shell
-// side's table of the same PCs is scripts/lib/pcs.sh.
-enum class Pc { dosbox, dosbox_x, freedos, msdos, bochs };
-inline constexpr Pc all_pcs[] = {Pc::dosbox, Pc::dosbox_x, Pc::freedos, Pc::msdos, Pc::bochs};
+// clocks following the instructions, so that its counts repeat exactly too; and the
+// FreeDOS kernel and shell in v86, run by Node.js through pcs/v86/run-v86, with its own
+// CPU, 8254, 8259 and RTC and SeaBIOS, its clocks from the instruction count, so that its
+// counts repeat exactly as well. The shell side's table of the same PCs is
+// scripts/lib/pcs.sh.
+enum class Pc { dosbox, dosbox_x, freedos, msdos, bochs, v86 };
+inline constexpr Pc all_pcs[] = {Pc::dosbox, Pc::dosbox_x, Pc::freedos,
+                                 Pc::msdos,  Pc::bochs,    Pc::v86};
 
-// A name for test names and messages: "DOSBox", "DOSBoxX", "FreeDOS", "MSDOS" or "Bochs".
+// A name for test names and messages: "DOSBox", "DOSBoxX", "FreeDOS", "MSDOS", "Bochs" or
+// "V86".
 const char* pc_name(Pc emulator);
 
 // What keeps a PC from running here: the boot floppy that FreeDOS (also in Bochs) and
@@ -56,6 +61,20 @@ std::vector<Pc> booted_pcs();
 // slow-machine case runs it, about 0.2%).
 constexpr int msdos_icount_shift = 10;
 constexpr long bochs_instructions_per_second = 4000000;
+
+// The emulated speeds of v86 and what its RTC makes of them. v86 looks at its timers only
+// between slices of about 100,003 instructions of its CPU, and its RTC raises at most one
+// periodic interrupt at a look, and only once its clock, Date.now() in whole milliseconds,
+// has passed the period's end: so at most one a slice and at most 1,000 a second, whatever
+// rate the RTC is set to. At 110 million instructions a second, the runner's default, the
+// slices are shorter than a millisecond and the RTC raises its 1,000 a second (measured:
+// 4,998 in a 5-second run, at 1,024 and at 8,192 a second); at 20 million, about 200 (999).
+// The cases run at 20 million a second, and expect about 200 a second where the RTC is on:
+// a 5-second run takes under 2 real seconds there, against about 6.5 at the faster rate.
+constexpr long v86_instructions_per_second = 20000000;
+constexpr long v86_rtc_instructions_per_second = 110000000;
+constexpr long v86_rtc_most_per_second = 1000;
+constexpr long v86_instructions_per_slice = 100003;
 
 // A key pressed in the guest: QEMU's name for it ("ctrl-c", "ctrl-pause" for Ctrl-Break),
 // `at_seconds` after the command line starts.
@@ -96,7 +115,7 @@ struct PcRequest {
     // FreeDOS and MS-DOS only (QEMU's monitor presses them): keys pressed during the run
     // (the guest then runs no faster than real time, and the run does not repeat exactly).
     std::vector<KeyPress> keys = {};
-    // FreeDOS, MS-DOS and Bochs: the time of day "HH:MM:SS" that the real-time clock
+    // FreeDOS, MS-DOS, Bochs and v86: the time of day "HH:MM:SS" that the real-time clock
     // starts at (empty: 12:00:00), a few seconds after which DOS starts.
     std::string start_time = {};
     // FreeDOS only: the emulated speed as QEMU's icount shift, 2^S ns an instruction (8:
@@ -106,6 +125,10 @@ struct PcRequest {
     int msdos_shift = msdos_icount_shift;
     // Bochs only: the emulated instructions a second (at least 1,000,000).
     long bochs_ips = bochs_instructions_per_second;
+    // v86 only: the emulated instructions a second (at least 1,000,000), or with
+    // `v86_real_time` the host's clock, as v86 runs for its users (the run does not repeat).
+    long v86_ips = v86_instructions_per_second;
+    bool v86_real_time = false;
     // DOSBox-X only: the processor it emulates, as its cputype setting ("8086", "286");
     // empty for its default, an 80386 or later.
     std::string processor = {};

@@ -1,8 +1,8 @@
 // What only a real BIOS shows: its alarm (int 1Ah function 06h) reaching 4Ah through its
 // own int 70h handler, also beside the 1024 Hz periodic interrupt, and a system timer that
 // other software has sped up under a handler that passes every 55th interrupt on to the
-// BIOS. FreeDOS and MS-DOS on QEMU run SeaBIOS and Bochs its own rombios, both of which
-// have the alarm; the DOSBoxes' own BIOS has none, so there setting it fails and the 4Ah
+// BIOS. FreeDOS and MS-DOS on QEMU and v86 run SeaBIOS and Bochs its own rombios, both of
+// which have the alarm; the DOSBoxes' own BIOS has none, so there setting it fails and the 4Ah
 // count stays 0.
 //
 // And the real-time clock at its fastest, which counts past the 16 bits of a word on 70h
@@ -23,7 +23,6 @@ namespace {
 
 constexpr int seconds = 5;
 const long ticks_in_five_seconds = bios_ticks_in(seconds);
-constexpr long rtc_in_five_seconds = 5120; // 1024 per second
 constexpr long rtc_tolerance = 100;
 constexpr long timer_interrupts_per_tick = 55; // the fast timer passes every 55th on
 
@@ -41,7 +40,8 @@ void PrintTo(const BiosCase& c, std::ostream* out) {
 }
 
 bool has_bios_alarm(Pc emulator) {
-    return emulator == Pc::freedos || emulator == Pc::msdos || emulator == Pc::bochs;
+    return emulator == Pc::freedos || emulator == Pc::msdos || emulator == Pc::bochs ||
+           emulator == Pc::v86;
 }
 
 // The count of one report line; its printed rate must be its count over the run's
@@ -60,10 +60,20 @@ long count_of(const std::string& text, const CountLineKind& kind, int duration =
 
 class RealBios : public PcCaseTest<BiosCase> {};
 
+// v86 with the periodic interrupt on runs at the speed at which its RTC raises all it can,
+// where the alarm gets through beside it (at the suite's 20 million a second it does not:
+// see V86Rtc).
+long v86_ips_for(const BiosCase& c) {
+    return c.driver.enable_rtc ? v86_rtc_instructions_per_second : v86_instructions_per_second;
+}
+
 TEST_P(RealBios, CountsWhatTheBiosRaises) {
     const auto& [emulator, c] = GetParam();
-    const PcOutcome outcome =
-        run_on_pc({.pc = emulator, .driver = c.driver, .time_limit_seconds = 40});
+    PcRequest request{.pc = emulator, .driver = c.driver, .time_limit_seconds = 40};
+    if (emulator == Pc::v86) {
+        request.v86_ips = v86_ips_for(c);
+    }
+    const PcOutcome outcome = run_on_pc(request);
     ASSERT_TRUE(outcome.finished_in_time && outcome.result) << describe(outcome);
     const DriverResult& result = *outcome.result;
     expect_machine_given_back(result);
@@ -93,7 +103,10 @@ TEST_P(RealBios, CountsWhatTheBiosRaises) {
     EXPECT_EQ(alarm, alarm_rings ? 1 : 0);
     // The alarm comes through 70h too, as one more clock interrupt.
     const long expected_rtc =
-        (c.driver.enable_rtc ? rtc_in_five_seconds : 0) + (alarm_rings ? 1 : 0);
+        (c.driver.enable_rtc
+             ? std::lround(seconds * periodic_interrupts_a_second(emulator, 1024, v86_ips_for(c)))
+             : 0) +
+        (alarm_rings ? 1 : 0);
     if (c.driver.enable_rtc) {
         EXPECT_LE(std::labs(rtc - expected_rtc), rtc_tolerance) << rtc;
     } else {
@@ -112,7 +125,7 @@ const BiosCase bios_cases[] = {
      .not_on = {{Pc::msdos, same_pc_as_freedos}}},
     {.name = "FastTimer",
      .driver = {.fill_screen = true, .fast_timer = true},
-     .not_on = {{Pc::msdos, same_pc_as_freedos}}},
+     .not_on = {{Pc::msdos, same_pc_as_freedos}, {Pc::v86, v86_fast_timer_in_the_bios_row}}},
     {.name = "FastTimerWithAlarmAndPeriodic",
      .driver = {.fill_screen = true, .enable_rtc = true, .set_alarm = true, .fast_timer = true}},
 };
@@ -202,5 +215,93 @@ TEST_P(LongCount, HoldsMoreThanSixteenBits) {
 
 INSTANTIATE_TEST_SUITE_P(Fastest, LongCount, testing::Values(Pc::freedos, Pc::msdos, Pc::bochs),
                          pc_test_name);
+
+// What v86's RTC raises (see `v86_rtc_instructions_per_second`): at most one periodic
+// interrupt a slice of about 100,003 instructions and at most 1,000 a second, whatever
+// the rate it is set to. The report must count what the clock raised, and v86 raises fewer
+// than asked: at the runner's 110 million instructions a second, 1,000 of the 8,192 a
+// second asked for (measured 4,998 in 5 seconds); at 20 million, about 200 of 1,024 (999).
+// And its RTC raises the alarm only at a look that finds no periodic interrupt due: at 20
+// million a second every look finds one, so the alarm the BIOS set never comes.
+struct V86RtcCase {
+    const char* name;
+    DriverSettings driver;
+    long instructions_per_second;
+};
+
+void PrintTo(const V86RtcCase& c, std::ostream* out) {
+    *out << "driver options " << driver_option_letters(c.driver) << " at "
+         << c.instructions_per_second << " instructions a second";
+}
+
+class V86Rtc : public testing::TestWithParam<V86RtcCase> {};
+
+TEST_P(V86Rtc, CountsTheInterruptsItsClockRaises) {
+    const V86RtcCase& c = GetParam();
+    if (const PcMissing missing = pc_missing(Pc::v86); !missing.what.empty()) {
+        GTEST_SKIP() << missing.what;
+    }
+    PcRequest request{
+        .pc = Pc::v86, .driver = c.driver, .child_tail = " 5 Blanked", .time_limit_seconds = 60};
+    request.v86_ips = c.instructions_per_second;
+    const PcOutcome outcome = run_on_pc(request);
+    ASSERT_TRUE(outcome.finished_in_time && outcome.result) << describe(outcome);
+    const DriverResult& result = *outcome.result;
+    expect_machine_given_back(result);
+    const std::string text = screen_text(result);
+    const long timer = count_of(text, timer_line);
+    EXPECT_LE(std::labs(timer - ticks_in_five_seconds), 2) << timer;
+    const double asked = c.driver.fastest_rtc ? 8192 : 1024;
+    const double raised = periodic_interrupts_a_second(Pc::v86, asked, c.instructions_per_second);
+    const long rtc = count_of(text, rtc_line);
+    EXPECT_LE(std::fabs(rtc - raised * seconds), raised * seconds / 100)
+        << rtc << " through 70h, " << raised << " a second expected of the " << asked
+        << " asked for";
+    EXPECT_LT(rtc, asked * seconds * 0.98) << "v86 raises fewer than asked for";
+    EXPECT_EQ(result.alarm_set, c.driver.set_alarm);
+    EXPECT_EQ(count_of(text, alarm_line), 0) << "the alarm does not come beside the periodic";
+}
+
+const V86RtcCase v86_rtc_cases[] = {
+    {.name = "FastestAtItsDefaultSpeed",
+     .driver = {.fastest_rtc = true},
+     .instructions_per_second = v86_rtc_instructions_per_second},
+    {.name = "StockRateAtTheSuitesSpeed",
+     .driver = {.enable_rtc = true},
+     .instructions_per_second = v86_instructions_per_second},
+    {.name = "AlarmBesideThePeriodic",
+     .driver = {.enable_rtc = true, .set_alarm = true},
+     .instructions_per_second = v86_instructions_per_second},
+};
+
+// In real time the slices follow the host's speed and load, and the count with them; what
+// holds whatever the load is the RTC's clock of whole milliseconds: at most 1,000 a second
+// of the 8,192 asked for, over the run's BIOS ticks.
+TEST(V86RtcInRealTime, RaisesAtMostAThousandASecond) {
+    if (const PcMissing missing = pc_missing(Pc::v86); !missing.what.empty()) {
+        GTEST_SKIP() << missing.what;
+    }
+    PcRequest request{.pc = Pc::v86,
+                      .driver = {.fastest_rtc = true},
+                      .child_tail = " 5 Blanked",
+                      .time_limit_seconds = 60};
+    request.v86_real_time = true;
+    const PcOutcome outcome = run_on_pc(request);
+    ASSERT_TRUE(outcome.finished_in_time && outcome.result) << describe(outcome);
+    const DriverResult& result = *outcome.result;
+    expect_machine_given_back(result);
+    const std::string text = screen_text(result);
+    const long dos_ticks = count_of(text, dos_ticks_line);
+    const long rtc = count_of(text, rtc_line);
+    const double run_seconds = (dos_ticks + 1) * 65536.0 / 1193182;
+    EXPECT_GT(rtc, 0);
+    EXPECT_LE(rtc, v86_rtc_most_per_second * run_seconds)
+        << rtc << " through 70h in " << dos_ticks << " DOS ticks";
+}
+
+INSTANTIATE_TEST_SUITE_P(Lost, V86Rtc, testing::ValuesIn(v86_rtc_cases),
+                         [](const testing::TestParamInfo<V86RtcCase>& info) {
+                             return std::string("V86_") + info.param.name;
+                         });
 
 } // namespace

@@ -161,8 +161,18 @@ TEST_P(SimulatedPcAgreement, SameTextAsTheRealProgram) {
 
 // On MS-DOS the screens are the BIOS's of FreeDOS's PC; its own are the redirected
 // stream and the screen of a run that reads its clock.
+// v86's RTC raises fewer periodic interrupts than it is set to (at most one a slice of its
+// CPU and 1,000 a second), which the simulated PC's clock does not: the RTC rows of the
+// other tests hold what it raises.
+constexpr const char* v86_rtc_is_short =
+    "v86's RTC raises fewer periodic interrupts than the simulated PC's, as the Bios and "
+    "V86Rtc cases hold";
+
 const AgreementCase agreement_cases[] = {
-    {.name = "LiveLineWithClock", .driver = {.enable_rtc = true}, .tail = " 5"},
+    {.name = "LiveLineWithClock",
+     .driver = {.enable_rtc = true},
+     .tail = " 5",
+     .not_on = {{Pc::v86, v86_rtc_is_short}}},
     {.name = "Blanked", .tail = " 5 blank", .not_on = {{Pc::msdos, same_pc_as_freedos}}},
     {.name = "FortyColumns",
      .driver = {.forty_columns = true},
@@ -171,7 +181,7 @@ const AgreementCase agreement_cases[] = {
     {.name = "FiftyRows",
      .driver = {.fifty_rows = true, .enable_rtc = true},
      .tail = " 5 Blanked",
-     .not_on = {{Pc::msdos, same_pc_as_freedos}}},
+     .not_on = {{Pc::msdos, same_pc_as_freedos}, {Pc::v86, v86_rtc_is_short}}},
     {.name = "RedirectedBlanked",
      .driver = {.redirect_output = true},
      .tail = " 5 blank",
@@ -180,11 +190,11 @@ const AgreementCase agreement_cases[] = {
     {.name = "FastTimer",
      .driver = {.fast_timer = true},
      .tail = " 5",
-     .not_on = {{Pc::msdos, same_pc_as_freedos}}},
+     .not_on = {{Pc::msdos, same_pc_as_freedos}, {Pc::v86, v86_fast_timer_in_the_bios_row}}},
     {.name = "FastTimerRedirected",
      .driver = {.redirect_output = true, .fast_timer = true},
      .tail = " 5 blank",
-     .not_on = {{Pc::msdos, same_pc_as_freedos}}},
+     .not_on = {{Pc::msdos, same_pc_as_freedos}, {Pc::v86, v86_fast_timer_in_the_bios_row}}},
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, SimulatedPcAgreement, on_each_pc(agreement_cases),

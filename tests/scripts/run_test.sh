@@ -52,8 +52,8 @@ if [ -z "$pc" ]; then
 expect_refusal unknown_option 2 "run: unknown option --fast $see" --fast 5
 expect_refusal unknown_single_letter 2 "run: unknown option -x $see" -x
 expect_refusal negative_number_hints_at_the_separator 2 "run: unknown option -5: a negative number for the program goes after -- (scripts/run -- -5) $see" -5 blank
-expect_refusal unknown_pc 2 "run: unknown PC pcjr: --on takes bochs|dosbox|dosbox-x|freedos|msdos $see" --on pcjr
-expect_refusal unknown_pc_with_equals 2 "run: unknown PC pcjr: --on takes bochs|dosbox|dosbox-x|freedos|msdos $see" --on=pcjr
+expect_refusal unknown_pc 2 "run: unknown PC pcjr: --on takes bochs|dosbox|dosbox-x|freedos|msdos|v86 $see" --on pcjr
+expect_refusal unknown_pc_with_equals 2 "run: unknown PC pcjr: --on takes bochs|dosbox|dosbox-x|freedos|msdos|v86 $see" --on=pcjr
 expect_refusal missing_value 2 "run: --cycles needs a value $see" --cycles
 expect_refusal empty_value 2 "run: --on needs a value $see" --on ""
 expect_refusal empty_value_with_equals 2 "run: --on needs a value $see" --on= 5
@@ -63,14 +63,18 @@ expect_refusal cycles_below 2 "run: --cycles must be a whole number from 100 to 
 expect_refusal cycles_below_with_equals 2 "run: --cycles must be a whole number from 100 to 1000000, not 99 $see" --cycles=99
 expect_refusal cycles_above 2 "run: --cycles must be a whole number from 100 to 1000000, not 1000001 $see" --cycles 1000001
 expect_refusal cycles_on_freedos 2 "run: --cycles is not for freedos $see" --on freedos --cycles 3000
-expect_refusal shift_above 2 "run: --shift must be 0 to 10 or off, not 11 $see" --on freedos --shift 11
-expect_refusal shift_negative 2 "run: --shift must be 0 to 10 or off, not -1 $see" --on freedos --shift -1
-expect_refusal shift_neither_figure_nor_off 2 "run: --shift must be 0 to 10 or off, not on $see" --on freedos --shift on
+expect_refusal shift_above 2 "run: --shift must be 0 to 10, not 11 $see" --on freedos --shift 11
+expect_refusal shift_negative 2 "run: --shift must be 0 to 10, not -1 $see" --on freedos --shift -1
+expect_refusal real_time_with_shift 2 "run: --real-time and --shift exclude each other $see" --on msdos --shift 4 --real-time
 expect_refusal shift_on_dosbox 2 "run: --shift is not for dosbox $see" --shift 8
 expect_refusal shift_on_bochs 2 "run: --shift is not for bochs $see" --on bochs --shift 8
 expect_refusal ips_below 2 "run: --ips must be a whole number from 1000000 to 1000000000, not 999999 $see" --on bochs --ips 999999
 expect_refusal ips_above 2 "run: --ips must be a whole number from 1000000 to 1000000000, not 1000000001 $see" --on bochs --ips 1000000001
 expect_refusal ips_on_msdos 2 "run: --ips is not for msdos $see" --on msdos --ips 4000000
+expect_refusal ips_above_on_v86 2 "run: --ips must be a whole number from 1000000 to 1000000000, not 1000000001 $see" --on v86 --ips 1000000001
+expect_refusal real_time_on_bochs 2 "run: --real-time is not for bochs $see" --on bochs --real-time
+expect_refusal real_time_with_ips 2 "run: --real-time and --ips exclude each other $see" --on v86 --real-time --ips 20000000
+expect_refusal value_for_real_time 2 "run: --real-time takes no value $see" --on v86 --real-time=1
 expect_refusal window_without_display 2 "run: --window needs a display, and neither DISPLAY nor WAYLAND_DISPLAY is set $see" --window 5
 expect_refusal window_on_dosbox_x 2 "run: --window is not for dosbox-x, which runs headless $see" --on dosbox-x --window
 expect_refusal keep_without_a_file 2 "run: --keep needs a value $see" --keep
@@ -159,7 +163,7 @@ PENDULIX_BUILD_DIR="$untouched" "$run" --help >"$scratch/out" 2>"$scratch/err" |
 [ "$status" -eq 0 ] || fail "--help: status $status"
 [ ! -s "$scratch/err" ] || fail "--help: said $(cat "$scratch/err")"
 # The usage names every option the script takes.
-usage_lines=$'  scripts/run [--on PC] [--cycles N] [--shift S] [--ips N] [--window] [--check]\n              [--keep FILE] [--emulator PROGRAM] [--emulator-arg WORD]... [--floppy IMG]\n              [--timer-hz F] [--bios-every N] [--rtc-hz F] [--alarms N] [--tolerance P]\n              [--real-seconds S] [--pace F] [--pace-tolerance P] [--profile NAME]\n              [--] [duration] [Blanked]'
+usage_lines=$'  scripts/run [--on PC] [--cycles N] [--shift S] [--ips N] [--real-time] [--window]\n              [--check] [--keep FILE] [--emulator PROGRAM] [--emulator-arg WORD]...\n              [--floppy IMG] [--timer-hz F] [--bios-every N] [--rtc-hz F] [--alarms N]\n              [--tolerance P] [--real-seconds S] [--pace F] [--pace-tolerance P]\n              [--profile NAME] [--] [duration] [Blanked]'
 [ "$(sed -n 4,8p "$scratch/out")" = "$usage_lines" ] ||
     fail "--help: the usage lines are $(sed -n 4,8p "$scratch/out")"
 # (each pattern of the option loop's case lines: "--a)" or "--a | --b | -c)")
@@ -253,7 +257,7 @@ grep -q '^Overflow in module PENDULIX' "$scratch/out" ||
 real_time_option=()
 case "$pc" in
 dosbox | dosbox-x) real_time_option=(--cycles 3000) ;;
-freedos | msdos) real_time_option=(--shift off) ;;
+freedos | msdos) real_time_option=(--real-time) ;;
 esac
 if [ ${#real_time_option[@]} -gt 0 ]; then
     status=0

@@ -1,6 +1,7 @@
 // The simulated PC's interrupts: the controller holding one request per source while
-// interrupts are off or a handler runs, counting chains passing every entry on to the
-// BIOS, the real-time clock and its alarm, and faults for a vector that leads nowhere.
+// interrupts are off or a handler runs, the clock dropping periods on purpose, counting chains
+// passing every entry on to the BIOS, the real-time clock and its alarm, and faults for a vector
+// that leads nowhere.
 
 #include "platform/interrupt_vectors.h"
 #include "probes/clock_readers.h"
@@ -43,6 +44,24 @@ TEST(InterruptController, HoldsOneRequestPerSourceWhileInterruptsAreOff) {
     EXPECT_EQ(simulated_pc_stats().lost_timer_requests, 2u);
     spend_simulated_time(10 * ms);
     EXPECT_EQ(simulated_pc_stats().bios_timer_entries, 2u);
+}
+
+// Every Nth period of the real-time clock makes no request: the 4th, 8th... of 64 a
+// second, the rest each reaching the BIOS's 70h.
+TEST(InterruptController, DropsEveryNthPeriodOfTheClock) {
+    for (const uint32_t every : {0u, 2u, 4u}) {
+        SCOPED_TRACE(every);
+        SimulatedPcConfig config;
+        config.timer_rate = {0, 1};
+        config.rtc_rate = {64, 1};
+        config.rtc_lose_every = every;
+        reset_simulated_pc(config);
+        spend_simulated_time(second + ms / 2);
+        const uint64_t dropped = every == 0 ? 0 : 64 / every;
+        EXPECT_EQ(simulated_pc_stats().rtc_requests, 64 - dropped);
+        EXPECT_EQ(simulated_pc_stats().lost_rtc_requests, dropped);
+        EXPECT_EQ(simulated_pc_stats().bios_rtc_entries, 64 - dropped);
+    }
 }
 
 TEST(InterruptController, ServesTheTimerBeforeTheClockWhenBothWait) {

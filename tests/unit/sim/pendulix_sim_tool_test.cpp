@@ -153,6 +153,14 @@ INSTANTIATE_TEST_SUITE_P(
         BadUseCase{
             "rtc_faster_than_its_fastest_rate", "--rtc-hz 8192.5",
             "pendulix-sim: bad value for --rtc-hz: 8192.5; it must be 0 to 8192 (see --help)"},
+        // Losing every period is no periodic interrupt: 1 is refused, as is a loss rarer
+        // than the bound.
+        BadUseCase{"rtc_losing_every_period", "--rtc-hz 1024 --rtc-lose 1",
+                   "pendulix-sim: bad value for --rtc-lose: 1; it must be 0, or 2 to 65536 (see "
+                   "--help)"},
+        BadUseCase{"rtc_losing_too_rarely", "--rtc-hz 1024 --rtc-lose 65537",
+                   "pendulix-sim: bad value for --rtc-lose: 65537; it must be 0, or 2 to 65536 "
+                   "(see --help)"},
         BadUseCase{"read_shorter_than_a_microsecond", "--read-us 0.999",
                    "pendulix-sim: bad value for --read-us: 0.999; it must be 1 to 1000000000 (see "
                    "--help)"},
