@@ -83,6 +83,7 @@ expect_refusal keep_in_no_folder 2 "run: --keep names a file in no folder: $scra
 # The emulator, its words and another boot floppy, where the PC's runner takes them.
 expect_refusal emulator_on_dosbox_x 2 "run: --emulator is not for dosbox-x $see" --on dosbox-x --emulator /bin/true 5
 expect_refusal emulator_arg_on_dosbox_x 2 "run: --emulator-arg is not for dosbox-x $see" --on dosbox-x --emulator-arg -x 5
+expect_refusal emulator_arg_on_v86 2 "run: --emulator-arg is not for v86 $see" --on v86 --emulator-arg -x 5
 expect_refusal emulator_arg_without_a_word 2 "run: --emulator-arg needs a value $see" --emulator-arg
 expect_refusal emulator_not_there 2 "run: --emulator names no program: $scratch/none $see" --emulator "$scratch/none" 5
 expect_refusal floppy_on_dosbox 2 "run: --floppy is not for dosbox, which boots no floppy $see" --floppy "$repository/README.md" 5
@@ -257,7 +258,7 @@ grep -q '^Overflow in module PENDULIX' "$scratch/out" ||
 real_time_option=()
 case "$pc" in
 dosbox | dosbox-x) real_time_option=(--cycles 3000) ;;
-freedos | msdos) real_time_option=(--real-time) ;;
+freedos | msdos | v86) real_time_option=(--real-time) ;;
 esac
 if [ ${#real_time_option[@]} -gt 0 ]; then
     status=0
