@@ -5,6 +5,7 @@
 #include "dos/code_segment.h"
 #include "dos/far_memory.h"
 #include "tools/harness/bios_screen.h"
+#include "tools/harness/clock_hardware.h"
 #include "tools/harness/dos_calls.h"
 #include "tools/harness/result_writer.h"
 #include "tools/test_driver/clocks.h"
@@ -93,7 +94,7 @@ const OptionAroundChild options_around_child[] = {
      [](ChildRun& run, AroundChild&) { run.alarm_set = set_bios_alarm(alarm_seconds_ahead); },
      [](ChildRun&, AroundChild&) { clear_bios_alarm(); }},
     {[](const DriverOptions& options) { return options.fast_timer; },
-     [](ChildRun&, AroundChild&) { start_fast_timer(); },
+     [](ChildRun&, AroundChild&) { start_fast_timer(fast_timer_divisor, fast_timer_bios_every); },
      [](ChildRun&, AroundChild&) { stop_fast_timer(); }},
     {[](const DriverOptions& options) { return options.clock_set_back; },
      [](ChildRun&, AroundChild&) { start_clock_set_back(); },
@@ -361,7 +362,7 @@ extern "C" void dos_program_main() {
     if (options.end_at_get_time) {
         start_child_end(options.end_at_get_time);
     }
-    run.started = run_child("PENDULIX.COM", options.child_tail, options.child_tail_length);
+    run.started = run_child("PENDULIX.COM", options.child_tail, options.child_tail_length) == 0;
     if (options.end_at_get_time) {
         run.breaks_after_child = stop_child_end();
     }
