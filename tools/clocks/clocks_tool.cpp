@@ -260,7 +260,10 @@ const char* exec_error_text(uint16_t error) {
 }
 
 // What is switched on, for `give_clocks_back`, which puts back each once: after the
-// command, or from clocks_end.S when DOS ends the tool.
+// command, or from clocks_end.S when DOS ends the tool. The periodic interrupt and the
+// alarm both change what `rtc_saved` holds (a BIOS may unmask IRQ 8 to set its alarm and
+// leave it unmasked when the alarm is cleared: Bochs's does), which goes back as it was
+// before either.
 struct ClocksOn {
     bool rtc;
     bool alarm;
@@ -297,12 +300,11 @@ extern "C" void give_clocks_back() {
         clocks_on.timer = false;
         stop_fast_timer();
     }
-    if (clocks_on.alarm) {
-        clocks_on.alarm = false;
+    if (clocks_on.alarm)
         clear_bios_alarm();
-    }
-    if (clocks_on.rtc) {
+    if (clocks_on.rtc || clocks_on.alarm) {
         clocks_on.rtc = false;
+        clocks_on.alarm = false;
         restore_rtc(clocks_on.rtc_saved);
     }
 }
@@ -344,8 +346,9 @@ extern "C" void dos_program_main() {
         return;
     }
 
+    clocks_on.rtc_saved = read_rtc_settings();
     if (options.rtc_hertz != 0) {
-        clocks_on.rtc_saved = enable_rtc_periodic_interrupt(cmos_rate_of_hertz(options.rtc_hertz));
+        enable_rtc_periodic_interrupt(cmos_rate_of_hertz(options.rtc_hertz));
         clocks_on.rtc = true;
     }
     if (options.alarm_seconds != 0) {

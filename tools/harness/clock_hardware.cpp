@@ -1,6 +1,7 @@
 #include "tools/harness/clock_hardware.h"
 
 #include "dos/bios_data_area.h"
+#include "dos/far_memory.h"
 #include "platform/far_address.h"
 #include "probes/clock_readers.h"
 #include "tools/harness/io_ports.h"
@@ -164,9 +165,18 @@ void stop_fast_timer() {
     interrupts_on();
 }
 
-uint32_t read_timer_divisor(uint16_t reads) {
+uint16_t read_timer_highest_count() {
+    const uint16_t start = peek_word(bios_data_segment, bios_tick_count);
+    uint16_t reads = 0xFFFF;
+    // From the next tick to the one after it.
+    while (peek_word(bios_data_segment, bios_tick_count) == start)
+        if (--reads == 0)
+            return 0;
+    const uint16_t first = peek_word(bios_data_segment, bios_tick_count);
     uint16_t highest = 0;
-    for (uint16_t i = 0; i < reads; ++i) {
+    while (peek_word(bios_data_segment, bios_tick_count) == first) {
+        if (--reads == 0)
+            return 0;
         interrupts_off();
         out_port(timer_mode_port, channel_0_latch);
         const uint8_t low = in_port(channel_0_port);
@@ -175,7 +185,5 @@ uint32_t read_timer_divisor(uint16_t reads) {
         if (count > highest)
             highest = count;
     }
-    // Mode 3 counts even numbers down from the divisor: the highest is the divisor or two
-    // below it, and 65536 reads as 0 once loaded, then as 65534.
-    return highest >= 0xFFFE ? 0x10000 : (highest + 2u) & ~1u;
+    return highest;
 }

@@ -48,7 +48,9 @@ void restore_rtc(const RtcSettings& saved);
 void start_fast_timer(uint16_t divisor, uint16_t bios_every);
 void stop_fast_timer();
 
-// The divisor 8254 channel 0 counts down from, as read back: the highest count seen in
-// `reads` latched reads (mode 3 counts down by two from the divisor, twice a period),
-// 65536 when it reads as the BIOS's rate.
-uint32_t read_timer_divisor(uint16_t reads);
+// 8254 channel 0's highest count in latched reads over one BIOS tick (at least one whole
+// period of the timer, however many interrupts the BIOS is passed): a little under the
+// divisor it counts down from, since the reads come some counts apart (at the BIOS's
+// divisor 65536 above 60000 on every PC here; a timer sped up twice or more stays at or
+// under 32768). 0 when no BIOS tick came in 65,535 reads.
+uint16_t read_timer_highest_count();

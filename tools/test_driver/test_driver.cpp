@@ -37,6 +37,9 @@ struct Observation {
     // handle 1 (a device's mode among it); whether DOS gave it.
     bool output_known;
     uint16_t output_information;
+    // The clocks' hardware, which a child that switched a clock on must give back.
+    RtcSettings rtc;
+    uint16_t timer_highest_count;
 };
 
 struct ChildRun {
@@ -182,6 +185,8 @@ Observation observe() {
     for (uint8_t i = 0; i < sizeof watched_vectors; ++i) {
         observation.vectors[i] = vector_table_entry(watched_vectors[i]);
     }
+    observation.rtc = read_rtc_settings();
+    observation.timer_highest_count = read_timer_highest_count();
     return observation;
 }
 
@@ -216,6 +221,22 @@ void put_observation(const char* when, const Observation& observation) {
         put_hex(result, observation.output_information, 4);
         end_result_line(result);
     }
+    // "rtc_X A B slave master": CMOS status registers A and B, the interrupt controllers'
+    // masks; "timer_X count": 8254 channel 0's highest count over a BIOS tick.
+    put_text(result, "rtc_");
+    put_text(result, when);
+    const uint8_t rtc_fields[] = {observation.rtc.register_a, observation.rtc.register_b,
+                                  observation.rtc.slave_mask, observation.rtc.master_mask};
+    for (const uint8_t field : rtc_fields) {
+        put_character(result, ' ');
+        put_hex(result, field, 2);
+    }
+    end_result_line(result);
+    put_text(result, "timer_");
+    put_text(result, when);
+    put_character(result, ' ');
+    put_decimal(result, observation.timer_highest_count);
+    end_result_line(result);
     for (uint8_t i = 0; i < sizeof watched_vectors; ++i) {
         put_text(result, "vector_");
         put_text(result, when);

@@ -1,0 +1,164 @@
+// CLOCKS.COM, the package's tool that runs a command with the clocks switched on: each
+// clock on as asked (PENDULIX's report, run under it, judged by pendulix-check with the
+// matching declaration), and the machine given back after it, also when DOS ends the
+// command: the timer, clock and alarm vectors, the interrupt controllers' masks, CMOS
+// status registers A and B and the 8254's rate, as the test driver reads them.
+
+#include "host_files.h"
+#include "pc_cases.h"
+#include "pc_run.h"
+#include "screen_expectations.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+namespace {
+
+constexpr const char* no_alarm_in_dosbox =
+    "the DOSBoxes' BIOS has no alarm (int 1Ah function 06h fails), so 4Ah never comes";
+
+// The status of `pendulix-check` on `report` with the declaration `declaration`, and what
+// it printed.
+struct CheckOutcome {
+    int status;
+    std::string output;
+};
+
+CheckOutcome check_report(const std::string& report, const std::string& declaration) {
+    ScratchFolder folder;
+    const std::filesystem::path file = folder.path / "RUN.TXT";
+    std::ofstream(file, std::ios::binary) << report;
+    const std::string command =
+        std::string(PENDULIX_CHECK_PATH) + " " + declaration + " '" + file.string() + "' 2>&1";
+    FILE* pipe = popen(command.c_str(), "r");
+    CheckOutcome outcome{-1, ""};
+    if (pipe == nullptr)
+        return outcome;
+    char block[4096];
+    for (size_t length; (length = std::fread(block, 1, sizeof block, pipe)) > 0;)
+        outcome.output.append(block, length);
+    const int status = pclose(pipe);
+    outcome.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return outcome;
+}
+
+// The 8254's highest count over a BIOS tick at the BIOS's divisor, 65536, is above this on
+// every PC (tools/harness/clock_hardware.h); sped up twice or more it is 32768 at most.
+constexpr long bios_rate_least_count = 60000;
+
+// The clocks' hardware and the timer and clock vectors are in `after` as in `before`, and
+// the 8254 runs at the BIOS's rate.
+void expect_clocks_given_back(const ScreenState& before, const ScreenState& after) {
+    EXPECT_NE(before.rtc_register_a, -1) << "no clock hardware in the result";
+    EXPECT_EQ(after.rtc_register_a, before.rtc_register_a) << "CMOS status register A";
+    EXPECT_EQ(after.rtc_register_b, before.rtc_register_b) << "CMOS status register B";
+    EXPECT_EQ(after.slave_mask, before.slave_mask) << "the slave interrupt controller's mask";
+    EXPECT_EQ(after.master_mask, before.master_mask) << "the master interrupt controller's mask";
+    EXPECT_GT(before.timer_highest_count, bios_rate_least_count);
+    EXPECT_GT(after.timer_highest_count, bios_rate_least_count) << "the 8254 left sped up";
+    EXPECT_EQ(after.vectors, before.vectors);
+}
+
+// CLOCKS as a user types it at the prompt, with PENDULIX (as PX.COM) and its report
+// redirected to a file; the test driver, run before and after it, reads the machine each
+// time, with CLOCKS.COM as its child, which refuses an empty command line at once.
+std::string sandwich_batch(const std::string& clocks_line) {
+    return "@ECHO OFF\r\nTESTDRV :\r\nREN RESULT.TXT BEFORE.TXT\r\n" + clocks_line +
+           "\r\nTESTDRV :\r\n";
+}
+
+struct ClockCase {
+    const char* name;
+    const char* options;     // CLOCKS's options before the command
+    const char* declaration; // pendulix-check's for the report
+    NotOn not_on = {};
+};
+
+void PrintTo(const ClockCase& c, std::ostream* out) {
+    *out << "CLOCKS " << c.options << ", declared " << c.declaration;
+}
+
+// The timer's rates: 1193182 / (65536 / factor).
+const ClockCase clock_cases[] = {
+    {.name = "Rtc", .options = "/RTC 1024", .declaration = "--rtc-hz 1024"},
+    {.name = "Alarm",
+     .options = "/ALARM 3",
+     .declaration = "--alarms 1",
+     .not_on = {{Pc::dosbox, no_alarm_in_dosbox}, {Pc::dosbox_x, no_alarm_in_dosbox}}},
+    {.name = "Timer", .options = "/timer 64", .declaration = "--timer-hz 1165.217 --bios-every 64"},
+    // Every 4th of 8 to the BIOS: the DOS clock runs twice as fast as the real one.
+    {.name = "TimerBiosEvery",
+     .options = "/TIMER 8 /BIOS 4",
+     .declaration = "--timer-hz 145.652 --bios-every 4"},
+    {.name = "AllThree",
+     .options = "/RTC 256 /ALARM 3 /TIMER 16",
+     .declaration = "--rtc-hz 256 --alarms 1 --timer-hz 291.304 --bios-every 16",
+     .not_on = {{Pc::dosbox, no_alarm_in_dosbox}, {Pc::dosbox_x, no_alarm_in_dosbox}}},
+};
+
+class ClocksTool : public PcCaseTest<ClockCase> {};
+
+TEST_P(ClocksTool, SwitchesTheClockOnAndGivesItBack) {
+    const auto& [emulator, c] = GetParam();
+    const std::string line = std::string("CLOCKS ") + c.options + " PX 5 BLANK > RUN.TXT";
+    const PcOutcome outcome = run_on_pc({.pc = emulator,
+                                         .time_limit_seconds = 90,
+                                         .command_line = "CALL RUNCASE",
+                                         .files = {{"RUNCASE.BAT", sandwich_batch(line)},
+                                                   {"CLOCKS.COM", read_whole_file(CLOCKS_COM_PATH)},
+                                                   {"PX.COM", read_whole_file(PENDULIX_COM_PATH)}}},
+                                        CLOCKS_COM_PATH);
+    ASSERT_TRUE(outcome.finished_in_time && outcome.result) << describe(outcome);
+    ASSERT_EQ(outcome.files.count("BEFORE.TXT"), 1u) << describe(outcome);
+    ASSERT_EQ(outcome.files.count("RUN.TXT"), 1u) << describe(outcome);
+    const auto before = parse_driver_result(outcome.files.at("BEFORE.TXT"));
+    ASSERT_TRUE(before) << outcome.files.at("BEFORE.TXT");
+
+    const CheckOutcome check = check_report(outcome.files.at("RUN.TXT"), c.declaration);
+    EXPECT_EQ(check.status, 0) << check.output << outcome.files.at("RUN.TXT");
+    expect_clocks_given_back(before->before, outcome.result->before);
+}
+
+INSTANTIATE_TEST_SUITE_P(Clocks, ClocksTool, on_each_pc(clock_cases), pc_case_name<ClockCase>);
+
+// The test driver's hook ends PENDULIX (the shell's child, CLOCKS's grandchild) through
+// DOS at one of its Get Time calls, deep inside its run, with every clock on: CLOCKS
+// gives them all back, and the whole vector table is as before.
+constexpr int end_at_a_get_time = 3000;
+
+class ClocksToolAfterDosEnd : public PcTest {};
+
+TEST_P(ClocksToolAfterDosEnd, GivesEveryClockBack) {
+    const bool has_alarm = GetParam() != Pc::dosbox && GetParam() != Pc::dosbox_x;
+    const std::string tail =
+        std::string(" /RTC 1024 ") + (has_alarm ? "/ALARM 3 " : "") + "/TIMER 32 PX 5 BLANK";
+    const PcOutcome outcome =
+        run_on_pc({.pc = GetParam(),
+                   .driver = {.redirect_output = true, .end_at_get_time = end_at_a_get_time},
+                   .child_tail = tail,
+                   .time_limit_seconds = 90,
+                   .files = {{"PX.COM", read_whole_file(PENDULIX_COM_PATH)}}},
+                  CLOCKS_COM_PATH);
+    ASSERT_TRUE(outcome.finished_in_time && outcome.result) << describe(outcome);
+    const DriverResult& result = *outcome.result;
+    EXPECT_TRUE(result.started);
+    // Ended early: well before its five seconds.
+    EXPECT_LT(result.child_ticks, bios_ticks_in(5)) << outcome.child_output;
+    EXPECT_EQ(outcome.child_output.find("CMOS RTC interrupts"), std::string::npos)
+        << outcome.child_output;
+    // FreeCOM, the shell that runs the command on FreeDOS (also in Bochs), leaves its own
+    // divide-error handler behind in vector 0 when it ends: the shell's, not the tool's.
+    DriverResult without_the_shells = result;
+    if (GetParam() == Pc::freedos || GetParam() == Pc::bochs)
+        without_the_shells.moved_vectors.erase(0x00);
+    expect_whole_vector_table_back(without_the_shells);
+    expect_clocks_given_back(result.before, result.after);
+}
+
+INSTANTIATE_TEST_SUITE_P(Runs, ClocksToolAfterDosEnd, each_pc(), pc_test_name);
+
+} // namespace
