@@ -161,4 +161,72 @@ TEST_P(ClocksToolAfterDosEnd, GivesEveryClockBack) {
 
 INSTANTIATE_TEST_SUITE_P(Runs, ClocksToolAfterDosEnd, each_pc(), pc_test_name);
 
+// Each bad command line is refused in one line on standard error (the screen, also with
+// standard output redirected), with what the value must be, and the tool ends with
+// ERRORLEVEL 255 without running anything; /? prints the usage on standard output. The
+// command line is read by the tool itself, alike on every PC: DOSBox shows it.
+struct Refusal {
+    const char* options;
+    const char* message;
+};
+
+const Refusal refusals[] = {
+    {"/RTC 1000 PX", "CLOCKS: /RTC takes a rate a second that is a power of two, 2 to 8192"},
+    {"/RTC 16384 PX", "CLOCKS: /RTC takes a rate a second that is a power of two, 2 to 8192"},
+    {"/RTC PX", "CLOCKS: /RTC takes a rate a second that is a power of two, 2 to 8192"},
+    {"/ALARM 0 PX", "CLOCKS: /ALARM takes a number of seconds, 1 to 255"},
+    {"/ALARM 70000 PX", "CLOCKS: /ALARM takes a number of seconds, 1 to 255"},
+    {"/TIMER 1 PX", "CLOCKS: /TIMER takes a factor, 2 to 256"},
+    {"/TIMER 257 PX", "CLOCKS: /TIMER takes a factor, 2 to 256"},
+    {"/BIOS 4 PX", "CLOCKS: /BIOS goes with /TIMER"},
+    {"/TIMER 4 /BIOS 5 PX", "CLOCKS: /BIOS takes a number from 1 to the /TIMER factor"},
+    {"/FAST PX", "CLOCKS: unknown option /FAST (see CLOCKS /?)"},
+    {"/rtc 1024", "CLOCKS: no command to run (see CLOCKS /?)"},
+};
+
+TEST(ClocksToolCommandLine, RefusesBadOptionsInOneLine) {
+    std::string batch = "@ECHO OFF\r\nCLOCKS /? > HELP.TXT\r\n";
+    for (const Refusal& refusal : refusals) {
+        // Each refusal's ERRORLEVEL, and that PX (which would write RUN.TXT) never ran.
+        batch += std::string("CLOCKS ") + refusal.options + " > RUN.TXT\r\n" +
+                 "IF ERRORLEVEL 255 ECHO 255>> LEVELS.TXT\r\n";
+    }
+    batch += "TESTDRV :\r\n";
+    const PcOutcome outcome = run_on_pc({.pc = Pc::dosbox,
+                                         .time_limit_seconds = 60,
+                                         .command_line = "CALL RUNCASE",
+                                         .files = {{"RUNCASE.BAT", batch},
+                                                   {"CLOCKS.COM", read_whole_file(CLOCKS_COM_PATH)},
+                                                   {"PX.COM", read_whole_file(PENDULIX_COM_PATH)}}},
+                                        CLOCKS_COM_PATH);
+    ASSERT_TRUE(outcome.finished_in_time && outcome.result) << describe(outcome);
+    const DriverResult& result = *outcome.result;
+    // The driver's child, CLOCKS with an empty command line, is the last refusal.
+    EXPECT_EQ(result.return_code, 255);
+    std::vector<std::string> lines;
+    for (int row = 1; row <= static_cast<int>(result.rows.size()); ++row) {
+        const std::string text = trimmed_row(result, row);
+        if (text.rfind("CLOCKS: ", 0) == 0)
+            lines.push_back(text);
+    }
+    std::vector<std::string> expected;
+    for (const Refusal& refusal : refusals)
+        expected.push_back(refusal.message);
+    expected.push_back("CLOCKS: no command to run (see CLOCKS /?)");
+    EXPECT_EQ(lines, expected) << screen_text(result);
+    std::string levels;
+    for (size_t i = 0; i < std::size(refusals); ++i)
+        levels += "255\r\n";
+    EXPECT_EQ(outcome.files.count("LEVELS.TXT") ? outcome.files.at("LEVELS.TXT") : "", levels);
+    // The shell made RUN.TXT for each redirection; nothing was written to it.
+    EXPECT_EQ(outcome.files.count("RUN.TXT") ? outcome.files.at("RUN.TXT") : "", "");
+    const std::string help =
+        outcome.files.count("HELP.TXT") ? outcome.files.at("HELP.TXT") : std::string();
+    EXPECT_NE(help.find("CLOCKS [/RTC rate] [/ALARM seconds] [/TIMER factor [/BIOS n]] command "
+                        "[arguments]\r\n"),
+              std::string::npos)
+        << help;
+    EXPECT_NE(help.find("Example: CLOCKS /RTC 1024 PENDULIX 10 > RUN.TXT\r\n"), std::string::npos)
+        << help;
+}
 } // namespace
