@@ -188,10 +188,10 @@ TEST(Package, HoldsTheProgramGuideLicenceDescriptionAndSources) {
             files.push_back(entry);
     }
     std::sort(files.begin(), files.end());
-    EXPECT_EQ(files, (std::vector<std::string>{
-                         "APPINFO/PENDULIX.LSM", "BIN/CLOCKS.COM", "BIN/PENDULIX.COM",
-                         "DOC/PENDULIX/LICENSE.TXT", "DOC/PENDULIX/PENDULIX.TXT",
-                         "SOURCE/PENDULIX/SOURCES.ZIP"}));
+    EXPECT_EQ(files, (std::vector<std::string>{"APPINFO/PENDULIX.LSM", "BIN/CLOCKS.COM",
+                                               "BIN/PENDULIX.COM", "DOC/PENDULIX/LICENSE.TXT",
+                                               "DOC/PENDULIX/PENDULIX.TXT",
+                                               "SOURCE/PENDULIX/SOURCES.ZIP"}));
     ScratchFolder folder;
     ASSERT_TRUE(unpack_package(folder.path));
     EXPECT_EQ(read_whole_file(folder.path / "BIN/PENDULIX.COM"),
