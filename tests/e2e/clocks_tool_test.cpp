@@ -161,6 +161,34 @@ TEST_P(ClocksToolAfterDosEnd, GivesEveryClockBack) {
 
 INSTANTIATE_TEST_SUITE_P(Runs, ClocksToolAfterDosEnd, each_pc(), pc_test_name);
 
+// Ctrl-C ends the command (COPY CON, waiting for the keyboard) as it would at the prompt,
+// with every clock on: CLOCKS gives them all back and the batch file goes on. On MS-DOS,
+// whose keys QEMU's monitor presses.
+class ClocksToolAfterCtrlC : public PcTest {};
+
+TEST_P(ClocksToolAfterCtrlC, GivesEveryClockBack) {
+    const PcOutcome outcome = run_on_pc(
+        {.pc = GetParam(),
+         .time_limit_seconds = 90,
+         .command_line = "CALL RUNCASE",
+         .files = {{"RUNCASE.BAT",
+                    sandwich_batch("CLOCKS /RTC 1024 /ALARM 60 /TIMER 32 COPY CON X.TXT\r\n"
+                                   "ECHO went on> WENT.TXT")},
+                   {"CLOCKS.COM", read_whole_file(CLOCKS_COM_PATH)}},
+         .keys = {{3.0, "ctrl-c"}}},
+        CLOCKS_COM_PATH);
+    ASSERT_TRUE(outcome.finished_in_time && outcome.result) << describe(outcome);
+    EXPECT_EQ(outcome.files.count("WENT.TXT"), 1u) << "the batch file did not go on";
+    ASSERT_EQ(outcome.files.count("BEFORE.TXT"), 1u) << describe(outcome);
+    const auto before = parse_driver_result(outcome.files.at("BEFORE.TXT"));
+    ASSERT_TRUE(before) << outcome.files.at("BEFORE.TXT");
+    expect_clocks_given_back(before->before, outcome.result->before);
+}
+
+// FreeDOS's shell (FreeCOM) ends the whole batch file on the Ctrl-C that ends the
+// command, so nothing runs after it to read the machine; Bochs has no keys from outside.
+INSTANTIATE_TEST_SUITE_P(Runs, ClocksToolAfterCtrlC, testing::Values(Pc::msdos), pc_test_name);
+
 // Each bad command line is refused in one line on standard error (the screen, also with
 // standard output redirected), with what the value must be, and the tool ends with
 // ERRORLEVEL 255 without running anything; /? prints the usage on standard output. The
