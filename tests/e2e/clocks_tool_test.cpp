@@ -67,8 +67,9 @@ void expect_clocks_given_back(const ScreenState& before, const ScreenState& afte
 // redirected to a file; the test driver, run before and after it, reads the machine each
 // time, with CLOCKS.COM as its child, which refuses an empty command line at once.
 std::string sandwich_batch(const std::string& clocks_line) {
-    return "@ECHO OFF\r\nTESTDRV :\r\nREN RESULT.TXT BEFORE.TXT\r\n" + clocks_line +
-           "\r\nTESTDRV :\r\n";
+    const std::string driver = driver_command({.clock_hardware = true}, "");
+    return "@ECHO OFF\r\n" + driver + "\r\nREN RESULT.TXT BEFORE.TXT\r\n" + clocks_line + "\r\n" +
+           driver + "\r\n";
 }
 
 struct ClockCase {
@@ -146,13 +147,14 @@ TEST_P(ClocksToolAfterDosEnd, GivesEveryClockBack) {
     const bool has_alarm = GetParam() != Pc::dosbox && GetParam() != Pc::dosbox_x;
     const std::string tail =
         std::string(" /RTC 1024 ") + (has_alarm ? "/ALARM 3 " : "") + "/TIMER 32 PX 5 BLANK";
-    const PcOutcome outcome =
-        run_on_pc({.pc = GetParam(),
-                   .driver = {.redirect_output = true, .end_at_get_time = end_at_a_get_time},
-                   .child_tail = tail,
-                   .time_limit_seconds = 90,
-                   .files = {{"PX.COM", read_whole_file(PENDULIX_COM_PATH)}}},
-                  CLOCKS_COM_PATH);
+    const PcOutcome outcome = run_on_pc({.pc = GetParam(),
+                                         .driver = {.redirect_output = true,
+                                                    .end_at_get_time = end_at_a_get_time,
+                                                    .clock_hardware = true},
+                                         .child_tail = tail,
+                                         .time_limit_seconds = 90,
+                                         .files = {{"PX.COM", read_whole_file(PENDULIX_COM_PATH)}}},
+                                        CLOCKS_COM_PATH);
     ASSERT_TRUE(outcome.finished_in_time && outcome.result) << describe(outcome);
     const DriverResult& result = *outcome.result;
     EXPECT_TRUE(result.started);

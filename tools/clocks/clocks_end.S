@@ -48,6 +48,7 @@ clocks_ended_process:
     movl $end_stack + end_stack_bytes, %esp
     movw %ax, %ds
     movw %ax, %es
+    cld                         // as compiled code expects
     sti
     calll give_clocks_back
     cli

@@ -37,7 +37,12 @@ struct Observation {
     // handle 1 (a device's mode among it); whether DOS gave it.
     bool output_known;
     uint16_t output_information;
-    // The clocks' hardware, which a child that switched a clock on must give back.
+};
+
+// The clocks' hardware, which a child that switched a clock on must give back (option C):
+// read as the driver found it, before its own options around the child start, and as it
+// leaves it, after they stop.
+struct ClockHardware {
     RtcSettings rtc;
     uint16_t timer_highest_count;
 };
@@ -185,8 +190,6 @@ Observation observe() {
     for (uint8_t i = 0; i < sizeof watched_vectors; ++i) {
         observation.vectors[i] = vector_table_entry(watched_vectors[i]);
     }
-    observation.rtc = read_rtc_settings();
-    observation.timer_highest_count = read_timer_highest_count();
     return observation;
 }
 
@@ -221,22 +224,6 @@ void put_observation(const char* when, const Observation& observation) {
         put_hex(result, observation.output_information, 4);
         end_result_line(result);
     }
-    // "rtc_X A B slave master": CMOS status registers A and B, the interrupt controllers'
-    // masks; "timer_X count": 8254 channel 0's highest count over a BIOS tick.
-    put_text(result, "rtc_");
-    put_text(result, when);
-    const uint8_t rtc_fields[] = {observation.rtc.register_a, observation.rtc.register_b,
-                                  observation.rtc.slave_mask, observation.rtc.master_mask};
-    for (const uint8_t field : rtc_fields) {
-        put_character(result, ' ');
-        put_hex(result, field, 2);
-    }
-    end_result_line(result);
-    put_text(result, "timer_");
-    put_text(result, when);
-    put_character(result, ' ');
-    put_decimal(result, observation.timer_highest_count);
-    end_result_line(result);
     for (uint8_t i = 0; i < sizeof watched_vectors; ++i) {
         put_text(result, "vector_");
         put_text(result, when);
@@ -246,6 +233,29 @@ void put_observation(const char* when, const Observation& observation) {
         put_address(observation.vectors[i]);
         end_result_line(result);
     }
+}
+
+ClockHardware read_clock_hardware() {
+    return {read_rtc_settings(), read_timer_highest_count()};
+}
+
+// "rtc_X A B slave master": CMOS status registers A and B, the interrupt controllers'
+// masks; "timer_X count": 8254 channel 0's highest count over a BIOS tick.
+void put_clock_hardware(const char* when, const ClockHardware& hardware) {
+    put_text(result, "rtc_");
+    put_text(result, when);
+    const uint8_t rtc_fields[] = {hardware.rtc.register_a, hardware.rtc.register_b,
+                                  hardware.rtc.slave_mask, hardware.rtc.master_mask};
+    for (const uint8_t field : rtc_fields) {
+        put_character(result, ' ');
+        put_hex(result, field, 2);
+    }
+    end_result_line(result);
+    put_text(result, "timer_");
+    put_text(result, when);
+    put_character(result, ' ');
+    put_decimal(result, hardware.timer_highest_count);
+    end_result_line(result);
 }
 
 // One row's line, `prefix` and "row NN |text|", with `character` giving each cell's
@@ -360,6 +370,9 @@ extern "C" void dos_program_main() {
     shrink_own_memory(kept_paragraphs);
     prepare_screen(options);
 
+    ClockHardware hardware_before{};
+    if (options.clock_hardware)
+        hardware_before = read_clock_hardware();
     ChildRun run{};
     AroundChild around{};
     for (const OptionAroundChild& option : options_around_child) {
@@ -400,11 +413,18 @@ extern "C" void dos_program_main() {
         }
     }
     run.return_code = run.started ? child_return_code() : 0xFFFF;
+    ClockHardware hardware_after{};
+    if (options.clock_hardware)
+        hardware_after = read_clock_hardware();
 
     result.handle = create_file("RESULT.TXT");
     put_observation("before", before);
     put_child_run(run);
     put_observation("after", after);
+    if (options.clock_hardware) {
+        put_clock_hardware("before", hardware_before);
+        put_clock_hardware("after", hardware_after);
+    }
     put_moved_vectors();
     put_screen(after.geometry);
     if (options.display_page != 0) {
