@@ -133,17 +133,7 @@ constexpr int end_at_a_get_time = 3000;
 
 class ClocksToolAfterDosEnd : public PcTest {};
 
-// On Bochs (with its rombios and with SeaBIOS alike) the BIOS tick stops for good after
-// DOS ends the command this way with the timer sped up and CLOCKS puts the timer back
-// (no tick in the driver's reads after it); it does not on QEMU's PC, nor on Bochs when
-// the command ends by itself (the table above). Not understood yet: the case stays off
-// Bochs until it is.
-constexpr const char* bochs_tick_stops =
-    "the BIOS tick stops after DOS ends the command with the timer sped up (open fault)";
-
 TEST_P(ClocksToolAfterDosEnd, GivesEveryClockBack) {
-    if (GetParam() == Pc::bochs)
-        GTEST_SKIP() << "not on Bochs: " << bochs_tick_stops;
     const bool has_alarm = GetParam() != Pc::dosbox && GetParam() != Pc::dosbox_x;
     const std::string tail =
         std::string(" /RTC 1024 ") + (has_alarm ? "/ALARM 3 " : "") + "/TIMER 32 PX 5 BLANK";

@@ -167,12 +167,15 @@ void stop_fast_timer() {
 
 uint16_t read_timer_highest_count() {
     const uint16_t start = peek_word(bios_data_segment, bios_tick_count);
+    // From the next tick to the one after it, each wait at most 65,535 reads: a tick
+    // comes in far fewer on every PC here, also just after the timer was set (when the
+    // first tick may take up to a whole period).
     uint16_t reads = 0xFFFF;
-    // From the next tick to the one after it.
     while (peek_word(bios_data_segment, bios_tick_count) == start)
         if (--reads == 0)
             return 0;
     const uint16_t first = peek_word(bios_data_segment, bios_tick_count);
+    reads = 0xFFFF;
     uint16_t highest = 0;
     while (peek_word(bios_data_segment, bios_tick_count) == first) {
         if (--reads == 0)

@@ -52,5 +52,5 @@ void stop_fast_timer();
 // period of the timer, however many interrupts the BIOS is passed): a little under the
 // divisor it counts down from, since the reads come some counts apart (at the BIOS's
 // divisor 65536 above 60000 on every PC here; a timer sped up twice or more stays at or
-// under 32768). 0 when no BIOS tick came in 65,535 reads.
+// under 32768). 0 when a wait for a BIOS tick took more than 65,535 reads.
 uint16_t read_timer_highest_count();
