@@ -191,6 +191,26 @@ TEST_P(ClocksToolAfterCtrlC, GivesEveryClockBack) {
 // command, so nothing runs after it to read the machine; Bochs has no keys from outside.
 INSTANTIATE_TEST_SUITE_P(Runs, ClocksToolAfterCtrlC, testing::Values(Pc::msdos), pc_test_name);
 
+// On an 8086 CLOCKS says that it needs an 80386, in its own name, and runs nothing.
+// DOSBox-X emulates the 8086; the test driver's 8086 form runs it there (it clears the
+// screen first), and would find PX's report in RUN.TXT had CLOCKS run it.
+TEST(ClocksToolOldProcessor, SaysItNeedsAn80386) {
+    const PcOutcome outcome =
+        run_on_pc({.pc = Pc::dosbox_x,
+                   .time_limit_seconds = 30,
+                   .command_line = driver_command({}, " /RTC 1024 PX 5", "TESTDR86"),
+                   .files = {{"TESTDR86.COM", read_whole_file(TEST_DRIVER_8086_COM_PATH)},
+                             {"PX.COM", read_whole_file(PENDULIX_COM_PATH)}},
+                   .processor = "8086"},
+                  CLOCKS_COM_PATH);
+    ASSERT_TRUE(outcome.finished_in_time && outcome.result) << describe(outcome);
+    const DriverResult& result = *outcome.result;
+    EXPECT_TRUE(result.started);
+    EXPECT_EQ(trimmed_row(result, 1), "CLOCKS needs an 80386 or later processor.");
+    EXPECT_EQ(trimmed_row(result, 2), "");
+    EXPECT_EQ(result.after.vectors, result.before.vectors);
+}
+
 // Each bad command line is refused in one line on standard error (the screen, also with
 // standard output redirected), with what the value must be, and the tool ends with
 // ERRORLEVEL 255 without running anything; /? prints the usage on standard output. The

@@ -22,6 +22,10 @@
 extern "C" uint8_t saved_break_setting;
 extern "C" uint8_t program_return_code;
 
+// What the start-up code (dos/start.S) says on a processor older than the 80386, before
+// it ends: this tool's name in place of the program's.
+extern "C" const char needs_386_text[] = "CLOCKS needs an 80386 or later processor.\r\n$";
+
 namespace {
 
 constexpr uint16_t standard_output = 1;
