@@ -126,6 +126,37 @@ TEST_P(ClocksTool, SwitchesTheClockOnAndGivesItBack) {
 
 INSTANTIATE_TEST_SUITE_P(Clocks, ClocksTool, on_each_pc(clock_cases), pc_case_name<ClockCase>);
 
+// Where the BIOS has no alarm, CLOCKS runs the command all the same, for `--alarms 0`,
+// and says so in one line on the screen once it has ended.
+class ClocksToolWithoutAlarm : public PcTest {};
+
+TEST_P(ClocksToolWithoutAlarm, SaysSoAndRunsTheCommand) {
+    const PcOutcome outcome = run_on_pc(
+        {.pc = GetParam(),
+         .time_limit_seconds = 90,
+         .command_line = "CALL RUNCASE",
+         .files = {{"RUNCASE.BAT", sandwich_batch("CLOCKS /ALARM 3 PX 5 BLANK > RUN.TXT")},
+                   {"CLOCKS.COM", read_whole_file(CLOCKS_COM_PATH)},
+                   {"PX.COM", read_whole_file(PENDULIX_COM_PATH)}}},
+        CLOCKS_COM_PATH);
+    ASSERT_TRUE(outcome.finished_in_time && outcome.result) << describe(outcome);
+    ASSERT_EQ(outcome.files.count("RUN.TXT"), 1u) << describe(outcome);
+    const CheckOutcome check = check_report(outcome.files.at("RUN.TXT"), "--alarms 0");
+    EXPECT_EQ(check.status, 0) << check.output << outcome.files.at("RUN.TXT");
+    // After the command's own screen, before the driver's child's refusal.
+    const DriverResult& result = *outcome.result;
+    int row = 1;
+    while (row <= static_cast<int>(result.rows.size()) &&
+           trimmed_row(result, row) != "CLOCKS: no command to run (see CLOCKS /?)")
+        ++row;
+    EXPECT_EQ(trimmed_row(result, row - 1),
+              "CLOCKS: the BIOS set no alarm (int 1Ah function 06h failed)")
+        << screen_text(result);
+}
+
+INSTANTIATE_TEST_SUITE_P(Runs, ClocksToolWithoutAlarm, testing::Values(Pc::dosbox, Pc::dosbox_x),
+                         pc_test_name);
+
 // The test driver's hook ends PENDULIX (the shell's child, CLOCKS's grandchild) through
 // DOS at one of its Get Time calls, deep inside its run, with every clock on: CLOCKS
 // gives them all back, and the whole vector table is as before.

@@ -357,9 +357,9 @@ extern "C" void dos_program_main() {
     }
     if (options.alarm_seconds != 0) {
         clocks_on.alarm = set_bios_alarm(static_cast<uint8_t>(options.alarm_seconds));
-        if (!clocks_on.alarm)
-            put(standard_error, "CLOCKS: the BIOS set no alarm (int 1Ah function 06h failed)\r\n");
     }
+    // Said once the command has ended, where a command that fills the screen leaves it.
+    const bool alarm_refused = options.alarm_seconds != 0 && !clocks_on.alarm;
     if (options.timer_factor != 0) {
         // 65536 / factor to the nearest whole divisor.
         const uint16_t divisor =
@@ -377,6 +377,8 @@ extern "C" void dos_program_main() {
     const uint16_t error =
         run_child(shell, shell_tail, static_cast<uint8_t>(switch_length + options.command_length));
     give_clocks_back();
+    if (alarm_refused)
+        put(standard_error, "CLOCKS: the BIOS set no alarm (int 1Ah function 06h failed)\r\n");
 
     if (error != 0) {
         refuse(exec_error_text(error), ": ", shell);
