@@ -303,11 +303,16 @@ TEST(ClocksToolCommandLine, RefusesBadOptionsInOneLine) {
     EXPECT_EQ(outcome.files.count("RUN.TXT") ? outcome.files.at("RUN.TXT") : "", "");
     const std::string help =
         outcome.files.count("HELP.TXT") ? outcome.files.at("HELP.TXT") : std::string();
-    EXPECT_NE(help.find("CLOCKS [/RTC rate] [/ALARM seconds] [/TIMER factor [/BIOS n]] command "
-                        "[arguments]\r\n"),
-              std::string::npos)
+    EXPECT_NE(
+        help.find("\r\nCLOCKS [/RTC rate] [/ALARM seconds] [/TIMER factor [/BIOS n]] command\r\n"),
+        std::string::npos)
         << help;
     EXPECT_NE(help.find("Example: CLOCKS /RTC 1024 PENDULIX 10 > RUN.TXT\r\n"), std::string::npos)
         << help;
+    // Every line fits an 80-column screen without wrapping.
+    for (size_t start = 0, end; (end = help.find("\r\n", start)) != std::string::npos;
+         start = end + 2)
+        EXPECT_LE(end - start, 79u) << help.substr(start, end - start);
 }
+
 } // namespace

@@ -1,7 +1,7 @@
 // CLOCKS.COM: runs a DOS command with the PC's clocks switched on as asked, and gives
 // them back after, however the command ends.
 //
-//   CLOCKS [/RTC rate] [/ALARM seconds] [/TIMER factor [/BIOS n]] command [arguments]
+//   CLOCKS [/RTC rate] [/ALARM seconds] [/TIMER factor [/BIOS n]] command
 //
 // The command goes to the shell (COMSPEC, with /C), which finds it along PATH as typed at
 // the prompt. Each option matches one declaration of pendulix-check (the guide says
@@ -64,21 +64,21 @@ void put(uint16_t handle, const char* text) {
 }
 
 const char help_text[] =
-    "CLOCKS runs a command with the PC's clocks switched on, and puts them back after.\r\n"
+    "Runs a command with the PC's clocks switched on, and gives them back after.\r\n"
     "\r\n"
-    "CLOCKS [/RTC rate] [/ALARM seconds] [/TIMER factor [/BIOS n]] command [arguments]\r\n"
+    "CLOCKS [/RTC rate] [/ALARM seconds] [/TIMER factor [/BIOS n]] command\r\n"
     "\r\n"
-    "  /RTC rate      the real-time clock's periodic interrupt (70h) on at rate a\r\n"
-    "                 second: 2, 4, 8, ... 1024, ... 8192\r\n"
-    "  /ALARM seconds the BIOS alarm (4Ah) set 1 to 255 seconds ahead\r\n"
-    "  /TIMER factor  the system timer (08h) sped up 2 to 256 times\r\n"
-    "  /BIOS n        with /TIMER: every nth timer interrupt passed to the BIOS,\r\n"
-    "                 1 to the factor (default: the factor, 18.2 BIOS ticks a second)\r\n"
+    "  /RTC rate       the real-time clock's periodic interrupt (70h) on at rate\r\n"
+    "                  a second: 2, 4, 8, ... 1024, ... 8192\r\n"
+    "  /ALARM seconds  the BIOS alarm (4Ah) set 1 to 255 seconds ahead\r\n"
+    "  /TIMER factor   the system timer (08h) sped up 2 to 256 times\r\n"
+    "  /BIOS n         with /TIMER: every nth timer interrupt passed to the BIOS,\r\n"
+    "                  1 to the factor (default: the factor, 18.2 ticks a second)\r\n"
     "\r\n"
     "The command runs through the shell (COMSPEC) and may be ended by Ctrl-C; the\r\n"
-    "clocks go back however it ends. Declare to pendulix-check: /RTC F as --rtc-hz F,\r\n"
-    "/ALARM S as --alarms 1 (0 where the BIOS has no alarm), /TIMER k /BIOS n as\r\n"
-    "--timer-hz 1193182/D --bios-every n, D the divisor 65536/k rounded.\r\n"
+    "clocks go back however it ends. Declare to pendulix-check: /RTC F as\r\n"
+    "--rtc-hz F; /ALARM S as --alarms 1 (0 where the BIOS has no alarm); /TIMER k\r\n"
+    "/BIOS n as --timer-hz 1193182/D --bios-every n, D the divisor 65536/k rounded.\r\n"
     "Example: CLOCKS /RTC 1024 PENDULIX 10 > RUN.TXT\r\n";
 
 // "CLOCKS: " and the words in one line, on standard error; the tool then ends with
