@@ -20,6 +20,13 @@ namespace {
 
 constexpr const char* no_alarm_in_dosbox =
     "the DOSBoxes' BIOS has no alarm (int 1Ah function 06h fails), so 4Ah never comes";
+// With the timer sped up, DOSBox-X's WebAssembly build crashes inside its own code (the
+// "null function" trap of tests/e2e/emulator_notes.md) as the redirected command ends, in
+// most runs on a loaded host: 4 runs in a row more than once in one suite. DOSBox 0.74
+// shows the same rows.
+constexpr const char* dosbox_x_crashes_with_the_fast_timer =
+    "DOSBox-X's WebAssembly build crashes inside its own code as the redirected command "
+    "ends with the timer sped up, in most runs on a loaded host; DOSBox 0.74 shows it";
 
 // The status of `pendulix-check` on `report` with the declaration `declaration`, and what
 // it printed.
@@ -90,11 +97,15 @@ const ClockCase clock_cases[] = {
      .options = "/ALARM 3",
      .declaration = "--alarms 1",
      .not_on = {{Pc::dosbox, no_alarm_in_dosbox}, {Pc::dosbox_x, no_alarm_in_dosbox}}},
-    {.name = "Timer", .options = "/timer 64", .declaration = "--timer-hz 1165.217 --bios-every 64"},
+    {.name = "Timer",
+     .options = "/timer 64",
+     .declaration = "--timer-hz 1165.217 --bios-every 64",
+     .not_on = {{Pc::dosbox_x, dosbox_x_crashes_with_the_fast_timer}}},
     // Every 4th of 8 to the BIOS: the DOS clock runs twice as fast as the real one.
     {.name = "TimerBiosEvery",
      .options = "/TIMER 8 /BIOS 4",
-     .declaration = "--timer-hz 145.652 --bios-every 4"},
+     .declaration = "--timer-hz 145.652 --bios-every 4",
+     .not_on = {{Pc::dosbox_x, dosbox_x_crashes_with_the_fast_timer}}},
     {.name = "AllThree",
      .options = "/RTC 256 /ALARM 3 /TIMER 16",
      .declaration = "--rtc-hz 256 --alarms 1 --timer-hz 291.304 --bios-every 16",
