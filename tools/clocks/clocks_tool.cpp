@@ -10,6 +10,7 @@
 
 #include "dos/code_segment.h"
 #include "dos/far_memory.h"
+#include "number_text/plain_digits.h"
 #include "platform/far_address.h"
 #include "probes/clock_readers.h"
 #include "tools/harness/clock_hardware.h"
@@ -61,6 +62,11 @@ void put(uint16_t handle, const char* text) {
     while (text[length] != '\0')
         ++length;
     write_handle(handle, text, length);
+}
+
+void put_number(uint16_t handle, uint32_t value) {
+    char digits[decimal_text_capacity];
+    write_handle(handle, digits, decimal_text(value, digits));
 }
 
 const char help_text[] =
@@ -125,23 +131,47 @@ int32_t word_number(const char* word, uint8_t length) {
     return number;
 }
 
+// An option and its value's range. The refusal says "NAME takes WHAT, LOWEST to HIGHEST",
+// or for /BIOS, whose highest is the /TIMER factor, "NAME takes WHAT".
 struct OptionRange {
     const char* name;
     uint16_t ClockOptions::*field;
     uint16_t lowest, highest;
-    const char* refusal; // what the value must be, after the option's name
+    const char* what;
+    bool range_in_words;
 };
 
 const OptionRange option_ranges[] = {
     {"/RTC", &ClockOptions::rtc_hertz, rtc_lowest, rtc_highest,
-     " takes a rate a second that is a power of two, 2 to 8192"},
-    {"/ALARM", &ClockOptions::alarm_seconds, alarm_lowest, alarm_highest,
-     " takes a number of seconds, 1 to 255"},
-    {"/TIMER", &ClockOptions::timer_factor, factor_lowest, factor_highest,
-     " takes a factor, 2 to 256"},
-    {"/BIOS", &ClockOptions::bios_every, 1, factor_highest,
-     " takes a number from 1 to the /TIMER factor"},
+     "a rate a second that is a power of two", false},
+    {"/ALARM", &ClockOptions::alarm_seconds, alarm_lowest, alarm_highest, "a number of seconds",
+     false},
+    {"/TIMER", &ClockOptions::timer_factor, factor_lowest, factor_highest, "a factor", false},
+    {"/BIOS", &ClockOptions::bios_every, 1, factor_highest, "a number from 1 to the /TIMER factor",
+     true},
 };
+const OptionRange& range_of(uint16_t ClockOptions::*field) {
+    for (const OptionRange& range : option_ranges) {
+        if (range.field == field)
+            return range;
+    }
+    return option_ranges[0];
+}
+
+void refuse_value(const OptionRange& range) {
+    put(standard_error, "CLOCKS: ");
+    put(standard_error, range.name);
+    put(standard_error, " takes ");
+    put(standard_error, range.what);
+    if (!range.range_in_words) {
+        put(standard_error, ", ");
+        put_number(standard_error, range.lowest);
+        put(standard_error, " to ");
+        put_number(standard_error, range.highest);
+    }
+    put(standard_error, "\r\n");
+    program_return_code = refused_return_code;
+}
 
 // Reads the options from the tool's command tail; false after a refusal, or after the
 // help when `help` is set.
@@ -186,7 +216,7 @@ bool read_options(const char* tail, uint8_t length, ClockOptions& options, bool&
         const bool rtc = range->field == &ClockOptions::rtc_hertz;
         if (value < range->lowest || value > range->highest ||
             (rtc && cmos_rate_of_hertz(static_cast<uint16_t>(value)) == 0)) {
-            refuse(range->name, range->refusal);
+            refuse_value(*range);
             return false;
         }
         options.*(range->field) = static_cast<uint16_t>(value);
@@ -196,7 +226,7 @@ bool read_options(const char* tail, uint8_t length, ClockOptions& options, bool&
         return false;
     }
     if (options.bios_every > options.timer_factor) {
-        refuse("/BIOS", option_ranges[3].refusal);
+        refuse_value(range_of(&ClockOptions::bios_every));
         return false;
     }
     if (i == length) {
@@ -219,7 +249,8 @@ bool find_shell(char (&name)[shell_name_capacity]) {
         return false;
     static const char key[] = "COMSPEC=";
     uint16_t at = 0;
-    while (peek_byte(environment, at) != 0 && at < 0x8000) {
+    constexpr uint16_t environment_most = 0x8000; // DOS keeps an environment under 32 KB
+    while (peek_byte(environment, at) != 0 && at < environment_most) {
         uint8_t matched = 0;
         while (key[matched] != '\0' &&
                peek_byte(environment, static_cast<uint16_t>(at + matched)) ==
