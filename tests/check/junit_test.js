@@ -1,8 +1,9 @@
 // pendulix-check --junit read back as a CI's JUnit reader reads it: the small XML parser
 // of tests/lib/junit_xml.js, which takes well-formed XML 1.0 only, then every file of the
-// report table and a few hostile ones in one call, each test case held to the JSON of the same call: one per finding in its order, a
-// failure carrying the finding's text where it is not as declared, skipped where it is
-// not judged, and one test case in error for a file that cannot be read.
+// report table and a few hostile ones in one call, each test case held to the JSON of the
+// same call: one per finding in its order, a failure carrying the finding's text where it
+// is not as declared, skipped where it is not judged, and one test case in error for a
+// file that cannot be read.
 //
 //   node --test tests/check/junit_test.js   (PENDULIX_BUILD_DIR: the build folder)
 "use strict";
