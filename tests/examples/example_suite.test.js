@@ -1,11 +1,11 @@
 // The example suite of examples/ run as an emulator developer runs it: its shipped matrix
-// for QEMU (FreeDOS, real time) and for DOSBox 0.74, each with one setting more that is
-// wrong on purpose (a declaration that does not match the clock CLOCKS.COM switched on;
-// DOSBox at a cycles figure this host cannot keep up with), through the repository's
-// runners and the qemu-system-i386 and dosbox on the PATH given as EMULATOR. It must fail
-// exactly the wrong setting, on the finding that is wrong, and pass the others, in its
-// lines and in the JUnit XML a CI reads (tests/lib/junit_xml.js); and refuse a wrong
-// variable or settings file before anything runs.
+// for QEMU (FreeDOS) and for DOSBox 0.74, each with one setting more that is wrong on
+// purpose (a declaration that does not match the clock CLOCKS.COM switched on; DOSBox at
+// a cycles figure this host cannot keep up with), through the repository's runners and
+// the qemu-system-i386 and dosbox on the PATH given as EMULATOR. It must fail exactly the
+// wrong setting, on the finding that is wrong, and pass the others, in its lines and in
+// the JUnit XML a CI reads (tests/lib/junit_xml.js); and refuse a wrong variable or
+// settings file before anything runs.
 //
 //   node --test tests/examples/example_suite.test.js   (PENDULIX_BUILD_DIR: the build)
 "use strict";
@@ -33,9 +33,11 @@ function runSuite(variables, settings) {
     return {run, folder, results : env.RESULTS};
 }
 
-// The names of a settings file's settings, in order.
-const settingNames = (text) =>
-    text.split("\n").filter((line) => !/^\s*(#|$)/.test(line)).map((line) => line.split("|")[0].trim());
+// A settings file's settings, in order: {name, options} (the runner's options).
+const settingRows = (text) => text.split("\n").filter((line) => !/^\s*(#|$)/.test(line)).map((line) => {
+    const fields = line.split("|").map((field) => field.trim());
+    return {name : fields[0], options : fields[1]};
+});
 
 // A setting's JUnit XML as {cases, failing, skipped, errors}: its test cases' names, those
 // with a failure, those skipped (not judged), those in error.
@@ -50,10 +52,10 @@ function readJunit(file) {
 // The PCs: the shipped matrix, the setting wrong on purpose and the finding it must fail.
 const pcCases = [
     {
-        title : "QEMU (FreeDOS in real time): a declaration that does not match the RTC's rate",
+        title : "QEMU (FreeDOS): a declaration that does not match the RTC's rate",
         variables : {RUNNER : "qemu", EMULATOR : "qemu-system-i386"},
         shipped : "qemu.settings",
-        wrong : "rtc-declared-512 | --real-time | /RTC 256 | --profile qemu --rtc-hz 512",
+        wrong : "rtc-declared-512 | | /RTC 256 | --rtc-hz 512",
         finding : "rtc",
     },
     {
@@ -68,20 +70,23 @@ const pcCases = [
 for (const pc of pcCases) {
     test(pc.title, () => {
         const shipped = fs.readFileSync(path.join(repository, "examples", pc.shipped), "utf8");
-        const right = settingNames(shipped);
-        const wrongName = settingNames(pc.wrong)[0];
+        const rows = [...settingRows(shipped), ...settingRows(pc.wrong)];
+        const right = rows.slice(0, -1).map((row) => row.name);
+        const wrongName = rows[rows.length - 1].name;
         const {run, folder, results} = runSuite(pc.variables, `${shipped}${pc.wrong}\n`);
         try {
             const said = `${run.stdout}${run.stderr}`;
             assert.strictEqual(run.status, 1, said);
             const verdicts = run.stdout.split("\n").filter((l) => /^(PASS|FAIL) /.test(l)).map((l) => l.split(/[ :]/).slice(0, 2).join(" "));
             assert.deepStrictEqual(verdicts, [...right.map((n) => `PASS ${n}`), `FAIL ${wrongName}`], said);
-            for (const name of [...right, wrongName]) {
+            for (const {name, options} of rows) {
                 const junit = readJunit(path.join(results, `${name}.xml`));
-                // Every finding a case, the pace judged: the runner's real time reached
+                // Every finding a case, the pace judged where the emulator keeps real time
+                // (DOSBox, QEMU without -icount): the runner's real time reached
                 // pendulix-check.
                 assert.ok(junit.cases.includes("pace") && junit.cases.length > 1, `${name}: ${junit.cases}`);
-                assert.ok(!junit.skipped.includes("pace"), `${name}: the pace was not judged\n${said}`);
+                const realTime = pc.variables.RUNNER === "dosbox" || options.split(/\s+/).includes("--real-time");
+                assert.strictEqual(!junit.skipped.includes("pace"), realTime, `${name}: the pace judged or not\n${said}`);
                 assert.deepStrictEqual(junit.errors, [], name);
                 assert.deepStrictEqual(junit.failing, name === wrongName ? [ pc.finding ] : [], `${name}\n${said}`);
                 assert.ok(fs.statSync(path.join(results, name, "RUN.TXT")).size > 0, name);
