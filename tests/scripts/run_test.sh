@@ -265,7 +265,7 @@ if [ ${#real_time_option[@]} -gt 0 ]; then
     PENDULIX_BUILD_DIR="$build" "$run" --on "$pc" "${real_time_option[@]}" --check 5 blank \
         >"$scratch/out" 2>"$scratch/err" || status=$?
     [ "$status" -eq 0 ] || fail "real time on $pc: status $status: $(grep pace "$scratch/out")"
-    grep -qE '^run-[a-z-]+: \[ REAL \] [0-9]+\.[0-9]{2} s$' "$scratch/err" ||
+    grep -qE '^[a-z0-9-]+: \[ REAL \] [0-9]+\.[0-9]{2} s$' "$scratch/err" ||
         fail "real time on $pc: no [ REAL ] line: $(tail -n 3 "$scratch/err")"
     grep -qE '^ +ok +pace ' "$scratch/out" || fail "real time on $pc: the pace: $(grep pace "$scratch/out")"
 else
