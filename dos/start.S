@@ -77,6 +77,9 @@ processor_too_old:
     int $0x21
 1:  int $0x20
 
+// A DOS tool of the project that is not Pendulix names itself: its own `needs_386_text`
+// (a '$'-ended text for function 09h) takes the place of this one.
+    .weak needs_386_text
 needs_386_text:
     .ascii "Pendulix needs an 80386 or later processor.\r\n$"
 

@@ -8,6 +8,7 @@ std::string driver_option_letters(const DriverSettings& settings) {
         {settings.set_alarm, 'A'},      {settings.fast_timer, 'T'},
         {settings.clock_set_back, 'B'}, {settings.break_checking_on, 'X'},
         {settings.tick_reader, 'Z'},    {settings.fastest_rtc, 'H'},
+        {settings.clock_hardware, 'C'},
     };
     const std::pair<int, char> numbers[] = {
         {settings.child_paragraphs, 'M'},

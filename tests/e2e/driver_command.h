@@ -22,6 +22,7 @@ struct DriverSettings {
     int ticks_before_midnight = 0;  // N: the BIOS count this many ticks before midnight
     int display_page = 0;           // P: page 0 filled, this page shown before the child
     bool tick_reader = false;       // Z: a resident tick reader on 1Ch around the child
+    bool clock_hardware = false;    // C: CMOS A and B, PIC masks, 8254 count before and after
 };
 
 // The option letters of `settings`, for example "FO"; empty for none.

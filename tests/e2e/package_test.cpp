@@ -188,13 +188,15 @@ TEST(Package, HoldsTheProgramGuideLicenceDescriptionAndSources) {
             files.push_back(entry);
     }
     std::sort(files.begin(), files.end());
-    EXPECT_EQ(files, (std::vector<std::string>{
-                         "APPINFO/PENDULIX.LSM", "BIN/PENDULIX.COM", "DOC/PENDULIX/LICENSE.TXT",
-                         "DOC/PENDULIX/PENDULIX.TXT", "SOURCE/PENDULIX/SOURCES.ZIP"}));
+    EXPECT_EQ(files, (std::vector<std::string>{"APPINFO/PENDULIX.LSM", "BIN/CLOCKS.COM",
+                                               "BIN/PENDULIX.COM", "DOC/PENDULIX/LICENSE.TXT",
+                                               "DOC/PENDULIX/PENDULIX.TXT",
+                                               "SOURCE/PENDULIX/SOURCES.ZIP"}));
     ScratchFolder folder;
     ASSERT_TRUE(unpack_package(folder.path));
     EXPECT_EQ(read_whole_file(folder.path / "BIN/PENDULIX.COM"),
               read_whole_file(PENDULIX_COM_PATH));
+    EXPECT_EQ(read_whole_file(folder.path / "BIN/CLOCKS.COM"), read_whole_file(CLOCKS_COM_PATH));
     EXPECT_EQ(read_whole_file(folder.path / "DOC/PENDULIX/PENDULIX.TXT"),
               read_whole_file(PENDULIX_GUIDE_PATH));
     std::string licence = read_whole_file(std::string(SOURCE_DIR_PATH) + "/LICENSE");
@@ -344,8 +346,9 @@ TEST(Package, CarriesTheSourcesThatBuildTheProgram) {
     EXPECT_FALSE(fs::exists(sources / "build"));
     EXPECT_FALSE(fs::exists(sources / "pcs/dosbox-x/node_modules"));
     // Left out so that the package fits a floppy: the tests with their recorded reports,
-    // the pictures and the tests' boot floppies build nothing of the program.
-    for (const char* left_out : {"tests", "docs", "pcs/floppies"})
+    // the pictures, the tests' boot floppies, the benchmark and the page build nothing of
+    // the program.
+    for (const char* left_out : {"tests", "docs", "pcs/floppies", "bench", "web"})
         EXPECT_FALSE(fs::exists(sources / left_out)) << left_out;
 }
 

@@ -107,7 +107,7 @@ extern "C" void dos_program_main() {
 
     shrink_own_memory(kept_paragraphs);
     install_hooks();
-    const bool started = run_child(command.name, command.tail, command.tail_length);
+    const bool started = run_child(command.name, command.tail, command.tail_length) == 0;
     remove_hooks();
 
     output.handle = create_file("RESULT.TXT");

@@ -20,6 +20,13 @@ bool read_screen_line(const std::string& field, std::istringstream& in, ScreenSt
     if (field == "output") {
         return static_cast<bool>(in >> std::hex >> state.output_information >> std::dec);
     }
+    if (field == "rtc") {
+        return static_cast<bool>(in >> std::hex >> state.rtc_register_a >> state.rtc_register_b >>
+                                 state.slave_mask >> state.master_mask >> std::dec);
+    }
+    if (field == "timer") {
+        return static_cast<bool>(in >> state.timer_highest_count);
+    }
     if (field == "vector") {
         int vector;
         std::string address;

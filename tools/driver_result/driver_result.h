@@ -21,6 +21,12 @@ struct ScreenState {
     long output_information = -1;
     // vector number -> "SSSS:OOOO"
     std::map<int, std::string> vectors;
+    // The clocks' hardware: CMOS status registers A and B, the slave's and the master's
+    // interrupt mask, and 8254 channel 0's highest count over a BIOS tick (a little under
+    // its divisor: above 60000 at the BIOS's 65536); -1 when the driver wrote none (it
+    // writes them with its option C).
+    int rtc_register_a = -1, rtc_register_b = -1, slave_mask = -1, master_mask = -1;
+    long timer_highest_count = -1;
 };
 
 // The DOS date and time of day as the driver read them.

@@ -71,7 +71,7 @@ void force_duplicate_handle(uint16_t source, uint16_t target) {
     call_dos(r);
 }
 
-bool run_child(const char* name, const char* tail, uint8_t length) {
+uint16_t run_child(const char* name, const char* tail, uint8_t length) {
     if (length > 126) {
         length = 126;
     }
@@ -109,7 +109,7 @@ bool run_child(const char* name, const char* tail, uint8_t length) {
                  : "=@ccc"(failed), "+a"(ax), "+b"(bx), "+d"(dx)
                  :
                  : "ecx", "esi", "edi", "memory");
-    return !failed;
+    return failed ? ax : 0;
 }
 
 uint16_t child_return_code() {

@@ -1,6 +1,7 @@
 #pragma once
 // The DOS services (int 21h) of the project's own DOS-side tools: the test driver and the
-// bench driver, which run PENDULIX.COM as a child and watch it. Every call is synchronous;
+// bench driver, which run PENDULIX.COM as a child and watch it, and CLOCKS.COM, which runs
+// a command with the clocks switched on. Every call is synchronous;
 // none of them is made from interrupt time. Errors come back as false or as a 0xFFFF
 // handle. Interrupt vectors go through platform/interrupt_vectors.h (dos/), as in the
 // program.
@@ -25,8 +26,9 @@ void force_duplicate_handle(uint16_t source, uint16_t target);
 
 // Runs the program file named by `name` as a child with the command tail `tail` of
 // `length` characters (function 4B00h), and waits until it ends. The child inherits the
-// environment and the open handles. Returns false if DOS could not start it.
-bool run_child(const char* name, const char* tail, uint8_t length);
+// environment and the open handles. Returns 0 once the child has run, or DOS's error
+// code when it could not start it (2 file not found, 8 not enough memory, ...).
+uint16_t run_child(const char* name, const char* tail, uint8_t length);
 
 // Where the function 4Bh call of `run_child` returns to: the terminate address DOS gives
 // the child, which DOS puts into vector 22h when the child ends.

@@ -34,6 +34,7 @@ DriverOptions read_driver_options(const char* tail, uint8_t length) {
         options.clock_set_back |= letter == 'B';
         options.break_checking_on |= letter == 'X';
         options.tick_reader |= letter == 'Z';
+        options.clock_hardware |= letter == 'C';
         if (letter == 'M')
             options.child_paragraphs = read_number(tail, length, i);
         if (letter == 'E')

@@ -29,6 +29,9 @@
 //      the result then holds page 0's rows after the child too
 //   Z  a resident tick reader on 1Ch that takes the day-rollover flag on every tick
 //      around the child (see hooks.h)
+//   C  the clocks' hardware in the result: CMOS status registers A and B, the interrupt
+//      masks and the 8254's count, as the driver found them and as it leaves them (the
+//      timer's reading takes a BIOS tick or two)
 
 #include <stdint.h>
 
@@ -48,6 +51,7 @@ struct DriverOptions {
     uint16_t end_at_get_time;       // 0: the child ends by itself
     uint16_t ticks_before_midnight; // 0: the clock as it is
     bool tick_reader;
+    bool clock_hardware;
     uint8_t display_page; // 0: page 0, as a mode setting leaves it
     const char* child_tail;
     uint8_t child_tail_length;

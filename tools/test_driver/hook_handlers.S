@@ -8,24 +8,6 @@
     .code16
     .text
 
-// The fast timer's 08h: every `fast_timer_every`-th interrupt goes on, with the registers
-// as it found them; the others it acknowledges at the master interrupt controller and
-// returns from.
-    .globl fast_timer_handler
-fast_timer_handler:
-    decw %cs:fast_timer_countdown
-    jz 1f
-    pushw %ax
-    movb $0x20, %al             // non-specific end of interrupt
-    outb %al, $0x20
-    popw %ax
-    iret
-1:  pushw %ax
-    movw %cs:fast_timer_every, %ax
-    movw %ax, %cs:fast_timer_countdown
-    popw %ax
-    ljmpw *%cs:fast_timer_previous
-
 // The key feeder's 1Ch: once armed and after its delay, a keystroke into the BIOS
 // keyboard buffer on every tick that finds it empty.
     .globl key_feeder_handler

@@ -5,17 +5,11 @@
 #include "probes/clock_readers.h"
 #include "tools/harness/vector_hook.h"
 #include "tools/test_driver/clocks.h"
-#include "tools/test_driver/io_ports.h"
 
 // Shared with the handlers in hook_handlers.S, which read and write them at interrupt or
 // DOS call time; the main sequence changes them only while their handler is off its
 // vector, or with interrupts off.
 extern "C" {
-void fast_timer_handler();
-volatile uint16_t fast_timer_countdown;
-volatile uint16_t fast_timer_every;
-FarAddress fast_timer_previous;
-
 void key_feeder_handler();
 volatile uint16_t key_feeder_armed;
 volatile uint16_t key_feeder_delay;
@@ -42,12 +36,10 @@ FarAddress child_end_break_previous;
 
 namespace {
 
-constexpr uint8_t timer_vector = 0x08;
 constexpr uint8_t user_timer_vector = 0x1C;
 constexpr uint8_t dos_vector = 0x21;
 constexpr uint8_t break_vector = 0x23;
 
-const VectorHook fast_timer_hook = {timer_vector, fast_timer_handler, &fast_timer_previous};
 const VectorHook key_feeder_hook = {user_timer_vector, key_feeder_handler, &key_feeder_previous};
 const VectorHook clock_set_back_hook = {user_timer_vector, clock_set_back_handler,
                                         &clock_set_back_previous};
@@ -56,39 +48,12 @@ const VectorHook child_end_hook = {dos_vector, child_end_handler, &child_end_pre
 const VectorHook child_end_break_hook = {break_vector, child_end_break_handler,
                                          &child_end_break_previous};
 
-constexpr uint16_t channel_0_port = 0x40;
-constexpr uint16_t timer_mode_port = 0x43;
-// Channel 0, low byte then high byte, mode 3 (square wave), binary: the BIOS's setting.
-constexpr uint8_t channel_0_square_wave = 0x36;
-
-void set_channel_0_divisor(uint16_t divisor) {
-    out_port(timer_mode_port, channel_0_square_wave);
-    out_port(channel_0_port, static_cast<uint8_t>(divisor));
-    out_port(channel_0_port, static_cast<uint8_t>(divisor >> 8));
-}
-
 // The BIOS tick count of 23:30:00: the first tick DOS shows as 23:30:00 or later.
 constexpr uint32_t half_past_eleven_ticks = 0x1780AD;
 
 constexpr uint16_t terminate_function = 0x4C00;
 
 } // namespace
-
-void start_fast_timer() {
-    interrupts_off();
-    fast_timer_every = fast_timer_bios_every;
-    fast_timer_countdown = fast_timer_bios_every;
-    hook(fast_timer_hook);
-    set_channel_0_divisor(fast_timer_divisor);
-    interrupts_on();
-}
-
-void stop_fast_timer() {
-    interrupts_off();
-    set_channel_0_divisor(0); // 0 stands for 65536
-    unhook(fast_timer_hook);
-    interrupts_on();
-}
 
 void start_key_feeder(uint16_t delay_ticks) {
     interrupts_off();

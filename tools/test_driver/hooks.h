@@ -9,15 +9,11 @@
 #include <stdint.h>
 
 // A faster system timer set by other software, as resident programs and sound players
-// set it: 8254 channel 0 runs at divisor 1193 (about 1000 interrupts a second) under a
-// handler on 08h, which passes every 55th interrupt on to the handler it found (the
-// BIOS's, which counts the tick and issues 1Ch) and acknowledges the others at the
-// interrupt controller itself. The BIOS tick then comes about 18.2 times a second as
-// before. The stop puts channel 0 back to the BIOS's rate (divisor 65536).
+// set it (start_fast_timer, tools/harness/clock_hardware.h): 8254 channel 0 at divisor
+// 1193 (about 1000 interrupts a second), every 55th interrupt passed on to the BIOS, whose
+// tick then comes about 18.2 times a second as before.
 constexpr uint16_t fast_timer_divisor = 1193;
 constexpr uint16_t fast_timer_bios_every = 55;
-void start_fast_timer();
-void stop_fast_timer();
 
 // Answers a child's wait for a key from outside: a handler on the user timer hook (1Ch)
 // that, after `delay_ticks` timer ticks, puts one keystroke into the BIOS keyboard buffer

@@ -5,6 +5,7 @@
 #include "dos/code_segment.h"
 #include "dos/far_memory.h"
 #include "tools/harness/bios_screen.h"
+#include "tools/harness/clock_hardware.h"
 #include "tools/harness/dos_calls.h"
 #include "tools/harness/result_writer.h"
 #include "tools/test_driver/clocks.h"
@@ -36,6 +37,14 @@ struct Observation {
     // handle 1 (a device's mode among it); whether DOS gave it.
     bool output_known;
     uint16_t output_information;
+};
+
+// The clocks' hardware, which a child that switched a clock on must give back (option C):
+// read as the driver found it, before its own options around the child start, and as it
+// leaves it, after they stop.
+struct ClockHardware {
+    RtcSettings rtc;
+    uint16_t timer_highest_count;
 };
 
 struct ChildRun {
@@ -93,7 +102,7 @@ const OptionAroundChild options_around_child[] = {
      [](ChildRun& run, AroundChild&) { run.alarm_set = set_bios_alarm(alarm_seconds_ahead); },
      [](ChildRun&, AroundChild&) { clear_bios_alarm(); }},
     {[](const DriverOptions& options) { return options.fast_timer; },
-     [](ChildRun&, AroundChild&) { start_fast_timer(); },
+     [](ChildRun&, AroundChild&) { start_fast_timer(fast_timer_divisor, fast_timer_bios_every); },
      [](ChildRun&, AroundChild&) { stop_fast_timer(); }},
     {[](const DriverOptions& options) { return options.clock_set_back; },
      [](ChildRun&, AroundChild&) { start_clock_set_back(); },
@@ -226,6 +235,29 @@ void put_observation(const char* when, const Observation& observation) {
     }
 }
 
+ClockHardware read_clock_hardware() {
+    return {read_rtc_settings(), read_timer_highest_count()};
+}
+
+// "rtc_X A B slave master": CMOS status registers A and B, the interrupt controllers'
+// masks; "timer_X count": 8254 channel 0's highest count over a BIOS tick.
+void put_clock_hardware(const char* when, const ClockHardware& hardware) {
+    put_text(result, "rtc_");
+    put_text(result, when);
+    const uint8_t rtc_fields[] = {hardware.rtc.register_a, hardware.rtc.register_b,
+                                  hardware.rtc.slave_mask, hardware.rtc.master_mask};
+    for (const uint8_t field : rtc_fields) {
+        put_character(result, ' ');
+        put_hex(result, field, 2);
+    }
+    end_result_line(result);
+    put_text(result, "timer_");
+    put_text(result, when);
+    put_character(result, ' ');
+    put_decimal(result, hardware.timer_highest_count);
+    end_result_line(result);
+}
+
 // One row's line, `prefix` and "row NN |text|", with `character` giving each cell's
 // character; control characters in video memory would break the line format, so they
 // show as '?'.
@@ -338,6 +370,9 @@ extern "C" void dos_program_main() {
     shrink_own_memory(kept_paragraphs);
     prepare_screen(options);
 
+    ClockHardware hardware_before{};
+    if (options.clock_hardware)
+        hardware_before = read_clock_hardware();
     ChildRun run{};
     AroundChild around{};
     for (const OptionAroundChild& option : options_around_child) {
@@ -361,7 +396,7 @@ extern "C" void dos_program_main() {
     if (options.end_at_get_time) {
         start_child_end(options.end_at_get_time);
     }
-    run.started = run_child("PENDULIX.COM", options.child_tail, options.child_tail_length);
+    run.started = run_child("PENDULIX.COM", options.child_tail, options.child_tail_length) == 0;
     if (options.end_at_get_time) {
         run.breaks_after_child = stop_child_end();
     }
@@ -378,11 +413,18 @@ extern "C" void dos_program_main() {
         }
     }
     run.return_code = run.started ? child_return_code() : 0xFFFF;
+    ClockHardware hardware_after{};
+    if (options.clock_hardware)
+        hardware_after = read_clock_hardware();
 
     result.handle = create_file("RESULT.TXT");
     put_observation("before", before);
     put_child_run(run);
     put_observation("after", after);
+    if (options.clock_hardware) {
+        put_clock_hardware("before", hardware_before);
+        put_clock_hardware("after", hardware_after);
+    }
     put_moved_vectors();
     put_screen(after.geometry);
     if (options.display_page != 0) {

@@ -1,6 +1,6 @@
 #pragma once
 // The PC's I/O ports (the 8254 timer, the 8259 interrupt controllers, the CMOS clock),
-// read and written by the driver's main sequence, with interrupts off wherever a
+// read and written by the DOS tools' main sequences, with interrupts off wherever a
 // sequence of accesses must not be split.
 
 #include <stdint.h>
