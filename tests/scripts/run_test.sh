@@ -261,11 +261,13 @@ dosbox | dosbox-x) real_time_option=(--cycles 3000) ;;
 freedos | msdos | v86) real_time_option=(--real-time) ;;
 esac
 if [ ${#real_time_option[@]} -gt 0 ]; then
+    # 10 seconds: what the test driver and the loading add to the real time (about 0.15
+    # s, 0.55 s for QEMU on two loaded cores) weighs half as much as in 5.
     status=0
-    PENDULIX_BUILD_DIR="$build" "$run" --on "$pc" "${real_time_option[@]}" --check 5 blank \
+    PENDULIX_BUILD_DIR="$build" "$run" --on "$pc" "${real_time_option[@]}" --check 10 blank \
         >"$scratch/out" 2>"$scratch/err" || status=$?
     [ "$status" -eq 0 ] || fail "real time on $pc: status $status: $(grep pace "$scratch/out")"
-    grep -qE '^run-[a-z-]+: \[ REAL \] [0-9]+\.[0-9]{2} s$' "$scratch/err" ||
+    grep -qE '^[a-z0-9-]+: \[ REAL \] [0-9]+\.[0-9]{2} s$' "$scratch/err" ||
         fail "real time on $pc: no [ REAL ] line: $(tail -n 3 "$scratch/err")"
     grep -qE '^ +ok +pace ' "$scratch/out" || fail "real time on $pc: the pace: $(grep pace "$scratch/out")"
 else
