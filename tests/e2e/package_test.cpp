@@ -346,9 +346,9 @@ TEST(Package, CarriesTheSourcesThatBuildTheProgram) {
     EXPECT_FALSE(fs::exists(sources / "build"));
     EXPECT_FALSE(fs::exists(sources / "pcs/dosbox-x/node_modules"));
     // Left out so that the package fits a floppy: the tests with their recorded reports,
-    // the pictures, the tests' boot floppies, the benchmark and the page build nothing of
-    // the program.
-    for (const char* left_out : {"tests", "docs", "pcs/floppies", "bench", "web"})
+    // the pictures, the tests' boot floppies, the benchmark, the example CI suite and the
+    // page build nothing of the program.
+    for (const char* left_out : {"tests", "docs", "pcs/floppies", "bench", "examples", "web"})
         EXPECT_FALSE(fs::exists(sources / left_out)) << left_out;
 }
 
