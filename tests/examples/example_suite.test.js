@@ -14,7 +14,7 @@ const assert = require("node:assert");
 const fs = require("node:fs");
 const os = require("node:os");
 const path = require("node:path");
-const {spawnSync} = require("node:child_process");
+const {spawn, spawnSync} = require("node:child_process");
 const {parseXml} = require("../lib/junit_xml.js");
 
 const repository = path.join(__dirname, "..", "..");
@@ -140,4 +140,35 @@ test("a wrong variable or settings file is refused before anything runs", () => 
     const argument = spawnSync(suite, [ "dosbox" ], {encoding : "utf8"});
     assert.strictEqual(argument.status, 2);
     assert.match(argument.stderr, /takes no arguments/);
+});
+
+test("Ctrl-C ends the suite in the middle of a setting, the settings after it not run", async () => {
+    const folder = fs.mkdtempSync(path.join(os.tmpdir(), "pendulix-example-"));
+    try {
+        const settings = path.join(folder, "matrix.settings");
+        fs.writeFileSync(settings, "first | --cycles 3000 | | --profile dosbox\nsecond | --cycles 3000 | | --profile dosbox\n");
+        const results = path.join(folder, "results");
+        const env = {...process.env, PENDULIX_BUILD_DIR : build, RUNNER : "dosbox", EMULATOR : "dosbox", SETTINGS : settings, RESULTS : results};
+        // A process group of its own, as a terminal's foreground job, for Ctrl-C to reach
+        // every process of.
+        const child = spawn(suite, [], {env, detached : true, stdio : [ "ignore", "pipe", "pipe" ]});
+        let said = "";
+        child.stdout.on("data", (data) => { said += data; });
+        child.stderr.on("data", (data) => { said += data; });
+        const ended = new Promise((resolve) => child.on("exit", (code, signal) => resolve({code, signal})));
+        // Two seconds into the first run (its log is there once the runner has started).
+        const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
+        for (let tries = 0; !fs.existsSync(path.join(results, "first.log")) && tries < 200; ++tries)
+            await sleep(50);
+        await sleep(2000);
+        process.kill(-child.pid, "SIGINT");
+        const {code} = await ended;
+        assert.strictEqual(code, 130, said);
+        assert.doesNotMatch(said, /^(PASS|FAIL) /m);
+        assert.ok(!fs.existsSync(path.join(results, "second")), `the second setting ran: ${said}`);
+        // No emulator of the group is left.
+        assert.throws(() => process.kill(-child.pid, 0), /ESRCH/);
+    } finally {
+        fs.rmSync(folder, {recursive : true, force : true});
+    }
 });
