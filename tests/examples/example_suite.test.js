@@ -24,20 +24,27 @@ const build = path.resolve(process.env.PENDULIX_BUILD_DIR || path.join(repositor
 // Runs the suite with these variables and, when given, a settings file of this text.
 function runSuite(variables, settings) {
     const folder = fs.mkdtempSync(path.join(os.tmpdir(), "pendulix-example-"));
-    const env = {...process.env, PENDULIX_BUILD_DIR : build, RESULTS : path.join(folder, "results"), ...variables};
+    const env = {
+        ...process.env,
+        PENDULIX_BUILD_DIR : build,
+        RESULTS : path.join(folder, "results"),
+        ...variables
+    };
     if (settings !== undefined) {
         env.SETTINGS = path.join(folder, "matrix.settings");
         fs.writeFileSync(env.SETTINGS, settings);
     }
-    const run = spawnSync(suite, [], {env, encoding : "utf8", stdio : [ "ignore", "pipe", "pipe" ]});
+    const run =
+        spawnSync(suite, [], {env, encoding : "utf8", stdio : [ "ignore", "pipe", "pipe" ]});
     return {run, folder, results : env.RESULTS};
 }
 
 // A settings file's settings, in order: {name, options} (the runner's options).
-const settingRows = (text) => text.split("\n").filter((line) => !/^\s*(#|$)/.test(line)).map((line) => {
-    const fields = line.split("|").map((field) => field.trim());
-    return {name : fields[0], options : fields[1]};
-});
+const settingRows = (text) =>
+    text.split("\n").filter((line) => !/^\s*(#|$)/.test(line)).map((line) => {
+        const fields = line.split("|").map((field) => field.trim());
+        return {name : fields[0], options : fields[1]};
+    });
 
 // A setting's JUnit XML as {cases, failing, skipped, errors}: its test cases' names, those
 // with a failure, those skipped (not judged), those in error.
@@ -45,8 +52,14 @@ function readJunit(file) {
     const root = parseXml(fs.readFileSync(file, "utf8"));
     assert.strictEqual(root.name, "testsuites", file);
     const cases = root.children.flatMap((s) => s.children);
-    const having = (child) => cases.filter((c) => c.children.some((k) => k.name === child)).map((c) => c.attributes.name);
-    return {cases : cases.map((c) => c.attributes.name), failing : having("failure"), skipped : having("skipped"), errors : having("error")};
+    const having = (child) =>
+        cases.filter((c) => c.children.some((k) => k.name === child)).map((c) => c.attributes.name);
+    return {
+        cases : cases.map((c) => c.attributes.name),
+        failing : having("failure"),
+        skipped : having("skipped"),
+        errors : having("error")
+    };
 }
 
 // The PCs: the shipped matrix, the setting wrong on purpose and the finding it must fail.
@@ -70,28 +83,37 @@ const pcCases = [
 for (const pc of pcCases) {
     test(pc.title, () => {
         const shipped = fs.readFileSync(path.join(repository, "examples", pc.shipped), "utf8");
-        const rows = [...settingRows(shipped), ...settingRows(pc.wrong)];
+        const rows = [...settingRows(shipped), ...settingRows(pc.wrong) ];
         const right = rows.slice(0, -1).map((row) => row.name);
         const wrongName = rows[rows.length - 1].name;
         const {run, folder, results} = runSuite(pc.variables, `${shipped}${pc.wrong}\n`);
         try {
             const said = `${run.stdout}${run.stderr}`;
             assert.strictEqual(run.status, 1, said);
-            const verdicts = run.stdout.split("\n").filter((l) => /^(PASS|FAIL) /.test(l)).map((l) => l.split(/[ :]/).slice(0, 2).join(" "));
-            assert.deepStrictEqual(verdicts, [...right.map((n) => `PASS ${n}`), `FAIL ${wrongName}`], said);
+            const verdicts = run.stdout.split("\n")
+                                 .filter((l) => /^(PASS|FAIL) /.test(l))
+                                 .map((l) => l.split(/[ :]/).slice(0, 2).join(" "));
+            assert.deepStrictEqual(verdicts,
+                                   [...right.map((n) => `PASS ${n}`), `FAIL ${wrongName}` ], said);
             for (const {name, options} of rows) {
                 const junit = readJunit(path.join(results, `${name}.xml`));
                 // Every finding a case, the pace judged where the emulator keeps real time
                 // (DOSBox, QEMU without -icount): the runner's real time reached
                 // pendulix-check.
-                assert.ok(junit.cases.includes("pace") && junit.cases.length > 1, `${name}: ${junit.cases}`);
-                const realTime = pc.variables.RUNNER === "dosbox" || options.split(/\s+/).includes("--real-time");
-                assert.strictEqual(!junit.skipped.includes("pace"), realTime, `${name}: the pace judged or not\n${said}`);
+                assert.ok(junit.cases.includes("pace") && junit.cases.length > 1,
+                          `${name}: ${junit.cases}`);
+                const realTime = pc.variables.RUNNER === "dosbox" ||
+                                 options.split(/\s+/).includes("--real-time");
+                assert.strictEqual(!junit.skipped.includes("pace"), realTime,
+                                   `${name}: the pace judged or not\n${said}`);
                 assert.deepStrictEqual(junit.errors, [], name);
-                assert.deepStrictEqual(junit.failing, name === wrongName ? [ pc.finding ] : [], `${name}\n${said}`);
+                assert.deepStrictEqual(junit.failing, name === wrongName ? [ pc.finding ] : [],
+                                       `${name}\n${said}`);
                 assert.ok(fs.statSync(path.join(results, name, "RUN.TXT")).size > 0, name);
-                assert.strictEqual(JSON.parse(fs.readFileSync(path.join(results, `${name}.json`), "utf8")).exit_status,
-                                   name === wrongName ? 1 : 0, name);
+                assert.strictEqual(
+                    JSON.parse(fs.readFileSync(path.join(results, `${name}.json`), "utf8"))
+                        .exit_status,
+                    name === wrongName ? 1 : 0, name);
             }
         } finally {
             fs.rmSync(folder, {recursive : true, force : true});
@@ -104,20 +126,55 @@ test("a wrong variable or settings file is refused before anything runs", () => 
     const dosbox = {RUNNER : "dosbox", EMULATOR : "dosbox"};
     const refusals = [
         {variables : {RUNNER : "bochs"}, settings : good, says : /RUNNER must be qemu or dosbox/},
-        {variables : {...dosbox, EMULATOR : "/nowhere/dosbox"}, settings : good, says : /EMULATOR names no program/},
-        {variables : {...dosbox, FLOPPY : "/etc/hostname"}, settings : good, says : /FLOPPY is for RUNNER=qemu/},
-        {variables : {RUNNER : "qemu", FLOPPY : "/nowhere/floppy.img"}, settings : good, says : /FLOPPY names no file/},
+        {
+            variables : {...dosbox, EMULATOR : "/nowhere/dosbox"},
+            settings : good,
+            says : /EMULATOR names no program/
+        },
+        {
+            variables : {...dosbox, FLOPPY : "/etc/hostname"},
+            settings : good,
+            says : /FLOPPY is for RUNNER=qemu/
+        },
+        {
+            variables : {RUNNER : "qemu", FLOPPY : "/nowhere/floppy.img"},
+            settings : good,
+            says : /FLOPPY names no file/
+        },
         {variables : {...dosbox, DURATION : "5s"}, settings : good, says : /DURATION must be/},
-        {variables : {...dosbox, PENDULIX_BUILD_DIR : "/nowhere"}, settings : good, says : /no \/nowhere\/pendulix-check/},
-        {variables : {...dosbox, SETTINGS : "/nowhere/matrix"}, says : /SETTINGS names no readable file/},
+        {
+            variables : {...dosbox, PENDULIX_BUILD_DIR : "/nowhere"},
+            settings : good,
+            says : /no \/nowhere\/pendulix-check/
+        },
+        {
+            variables : {...dosbox, SETTINGS : "/nowhere/matrix"},
+            says : /SETTINGS names no readable file/
+        },
         {variables : dosbox, settings : "# only a comment\n\n", says : /holds no setting/},
-        {variables : dosbox, settings : "stock | --cycles 3000 | --profile dosbox\n", says : /line 1: four fields split by \|/},
-        {variables : dosbox, settings : "a | b | c | d | e\n", says : /line 1: four fields split by \|/},
+        {
+            variables : dosbox,
+            settings : "stock | --cycles 3000 | --profile dosbox\n",
+            says : /line 1: four fields split by \|/
+        },
+        {
+            variables : dosbox,
+            settings : "a | b | c | d | e\n",
+            says : /line 1: four fields split by \|/
+        },
         {variables : dosbox, settings : "a b | | | \n", says : /line 1: a name of letters/},
         {variables : dosbox, settings : `${good}\n${good}`, says : /line 3: the name stock twice/},
-        {variables : dosbox, settings : "x | | /RTC 1024 > NUL | \n", says : /line 1: CLOCKS.COM's options are words/},
+        {
+            variables : dosbox,
+            settings : "x | | /RTC 1024 > NUL | \n",
+            says : /line 1: CLOCKS.COM's options are words/
+        },
         {variables : dosbox, settings : "x | | | --rtc-hz fast\n", says : /line 1: .*--rtc-hz/},
-        {variables : dosbox, settings : "x | | | --no-such-option\n", says : /line 1: .*--no-such-option/},
+        {
+            variables : dosbox,
+            settings : "x | | | --no-such-option\n",
+            says : /line 1: .*--no-such-option/
+        },
     ];
     for (const refusal of refusals) {
         const {run, folder, results} = runSuite(refusal.variables, refusal.settings);
@@ -146,16 +203,27 @@ test("Ctrl-C ends the suite in the middle of a setting, the settings after it no
     const folder = fs.mkdtempSync(path.join(os.tmpdir(), "pendulix-example-"));
     try {
         const settings = path.join(folder, "matrix.settings");
-        fs.writeFileSync(settings, "first | --cycles 3000 | | --profile dosbox\nsecond | --cycles 3000 | | --profile dosbox\n");
+        fs.writeFileSync(
+            settings,
+            "first | --cycles 3000 | | --profile dosbox\nsecond | --cycles 3000 | | --profile dosbox\n");
         const results = path.join(folder, "results");
-        const env = {...process.env, PENDULIX_BUILD_DIR : build, RUNNER : "dosbox", EMULATOR : "dosbox", SETTINGS : settings, RESULTS : results};
+        const env = {
+            ...process.env,
+            PENDULIX_BUILD_DIR : build,
+            RUNNER : "dosbox",
+            EMULATOR : "dosbox",
+            SETTINGS : settings,
+            RESULTS : results
+        };
         // A process group of its own, as a terminal's foreground job, for Ctrl-C to reach
         // every process of.
-        const child = spawn(suite, [], {env, detached : true, stdio : [ "ignore", "pipe", "pipe" ]});
+        const child =
+            spawn(suite, [], {env, detached : true, stdio : [ "ignore", "pipe", "pipe" ]});
         let said = "";
         child.stdout.on("data", (data) => { said += data; });
         child.stderr.on("data", (data) => { said += data; });
-        const ended = new Promise((resolve) => child.on("exit", (code, signal) => resolve({code, signal})));
+        const ended =
+            new Promise((resolve) => child.on("exit", (code, signal) => resolve({code, signal})));
         // Two seconds into the first run (its log is there once the runner has started).
         const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
         for (let tries = 0; !fs.existsSync(path.join(results, "first.log")) && tries < 200; ++tries)
