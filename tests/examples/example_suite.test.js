@@ -2,7 +2,8 @@
 // for QEMU (FreeDOS) and for DOSBox 0.74, each with one setting more that is wrong on
 // purpose (a declaration that does not match the clock CLOCKS.COM switched on; DOSBox at
 // a cycles figure this host cannot keep up with), through the repository's runners and
-// the qemu-system-i386 and dosbox on the PATH given as EMULATOR. It must fail exactly the
+// the qemu-system-i386 and dosbox on the PATH given as EMULATOR (DOSBox's from a copy of
+// the suite outside the repository, as a developer copies it). It must fail exactly the
 // wrong setting, on the finding that is wrong, and pass the others, in its lines and in
 // the JUnit XML a CI reads (tests/lib/junit_xml.js); and refuse a wrong variable or
 // settings file before anything runs.
@@ -21,9 +22,19 @@ const repository = path.join(__dirname, "..", "..");
 const suite = path.join(repository, "examples", "pendulix-suite");
 const build = path.resolve(process.env.PENDULIX_BUILD_DIR || path.join(repository, "build"));
 
-// Runs the suite with these variables and, when given, a settings file of this text.
-function runSuite(variables, settings) {
+// Runs the suite with these variables and, when given, a settings file of this text; with
+// copied, a copy of it outside the repository, as a developer copies it into their tree,
+// told where the repository is.
+function runSuite(variables, settings, copied = false) {
     const folder = fs.mkdtempSync(path.join(os.tmpdir(), "pendulix-example-"));
+    let program = suite;
+    if (copied) {
+        program = path.join(folder, "ci", "pendulix-suite");
+        fs.mkdirSync(path.dirname(program));
+        fs.copyFileSync(suite, program);
+        fs.chmodSync(program, 0o755);
+        variables = {PENDULIX_REPOSITORY : repository, ...variables};
+    }
     const env = {
         ...process.env,
         PENDULIX_BUILD_DIR : build,
@@ -35,7 +46,7 @@ function runSuite(variables, settings) {
         fs.writeFileSync(env.SETTINGS, settings);
     }
     const run =
-        spawnSync(suite, [], {env, encoding : "utf8", stdio : [ "ignore", "pipe", "pipe" ]});
+        spawnSync(program, [], {env, encoding : "utf8", stdio : [ "ignore", "pipe", "pipe" ]});
     return {run, folder, results : env.RESULTS};
 }
 
@@ -77,6 +88,7 @@ const pcCases = [
         shipped : "dosbox.settings",
         wrong : "too-fast | --cycles 300000 | | --profile dosbox",
         finding : "pace",
+        copied : true,
     },
 ];
 
@@ -86,7 +98,7 @@ for (const pc of pcCases) {
         const rows = [...settingRows(shipped), ...settingRows(pc.wrong) ];
         const right = rows.slice(0, -1).map((row) => row.name);
         const wrongName = rows[rows.length - 1].name;
-        const {run, folder, results} = runSuite(pc.variables, `${shipped}${pc.wrong}\n`);
+        const {run, folder, results} = runSuite(pc.variables, `${shipped}${pc.wrong}\n`, pc.copied);
         try {
             const said = `${run.stdout}${run.stderr}`;
             assert.strictEqual(run.status, 1, said);
@@ -146,6 +158,11 @@ test("a wrong variable or settings file is refused before anything runs", () => 
             variables : {...dosbox, PENDULIX_BUILD_DIR : "/nowhere"},
             settings : good,
             says : /no \/nowhere\/pendulix-check/
+        },
+        {
+            variables : {...dosbox, PENDULIX_REPOSITORY : "/nowhere"},
+            settings : good,
+            says : /no runner \/nowhere\//
         },
         {
             variables : {...dosbox, SETTINGS : "/nowhere/matrix"},
