@@ -299,6 +299,10 @@ case "$speed_option" in
 *) slowest="" ;;
 esac
 if [ -n "$slowest" ]; then
+    # Emptied first: the run in the background opens them only once it has started, and
+    # the wait below must not read the "run: starting" of the run before.
+    : >"$scratch/out"
+    : >"$scratch/err"
     PENDULIX_BUILD_DIR="$build" "$run" --on "$pc" "$speed_option" "$slowest" 5 \
         >"$scratch/out" 2>"$scratch/err" &
     script_pid=$!
