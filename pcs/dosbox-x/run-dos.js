@@ -29,6 +29,13 @@
 // emulator itself crashed in the last run made; 130, 129 or 143 when an interrupt, a
 // hang-up or a termination signal ended it (the run is ended first). Every failure prints
 // one line on standard error, a fault of the script's own its stack too.
+//
+// It says how long the command line ran in real time, in a line on standard error:
+// "run-dos: [ REAL ] S s", S in seconds to a hundredth. The start-up batch echoes a start
+// line just before the command line, and the end line after it; S is the time between
+// their showing on the emulator's console, which this process sees between the
+// emulator's slices of work (within some tens of milliseconds of their writing). It is
+// said only when the end line showed (not when the marker file told the end).
 "use strict";
 
 const fs = require("fs");
@@ -45,7 +52,8 @@ const DEFAULT_RERUNS = 3;
 // Set in the environment of the process that makes one run, by the one that makes them.
 const ONE_RUN_VARIABLE = "RUN_DOS_ONE_RUN";
 const MARKER = "RUNDOS.END";
-// The line the start-up batch echoes once the command has ended.
+// The lines the start-up batch echoes just before the command starts and once it has ended.
+const START_LINE = "RUNDOS-COMMAND-STARTS";
 const END_LINE = "RUNDOS-COMMAND-ENDED";
 // The drive is listed only now and then as a fallback, with the emulator paused: reading
 // the drive while it runs now and again crashed the WebAssembly DOSBox-X under load.
@@ -181,7 +189,8 @@ function renderConf(conf, command) {
             lines.push(`${key}=${value}`);
     }
     // In the start-up batch a "%" would start a variable: doubled, it reaches the program.
-    lines.push("[autoexec]", "mount c .", "c:", ...conf.autoexec, command.replace(/%/g, "%%"),
+    lines.push("[autoexec]", "mount c .", "c:", ...conf.autoexec, `echo ${START_LINE}`,
+               command.replace(/%/g, "%%"),
                `echo done>${MARKER}`,
                `echo ${END_LINE}`);
     return lines.join("\n") + "\n";
@@ -256,8 +265,16 @@ async function startEmulator(options, confText, originals) {
     const start = options.emulator === "dosbox-x" ? emulators.dosboxXNode : emulators.dosboxNode;
     const ci = await start.call(emulators, init);
     ci.consoleText = "";
-    ci.events().onStdout(
-        (message) => { ci.consoleText = (ci.consoleText + message).slice(-4096); });
+    // The moments (performance.now()) the start and the end line first showed.
+    ci.shown = {start : null, end : null};
+    ci.events().onStdout((message) => {
+        const now = performance.now();
+        ci.consoleText = (ci.consoleText + message).slice(-4096);
+        if (ci.shown.start === null && consoleShows(ci.consoleText, START_LINE))
+            ci.shown.start = now;
+        if (ci.shown.end === null && consoleShows(ci.consoleText, END_LINE))
+            ci.shown.end = now;
+    });
     if (options.verbose) {
         ci.events().onStdout((message) => process.stderr.write(message));
         ci.events().onMessage((type, ...args) =>
@@ -266,16 +283,17 @@ async function startEmulator(options, confText, originals) {
     return ci;
 }
 
-// True once the console shows the end line on a line of its own (not the echoed
-// command that prints it).
-function consoleShowsEnd(text) { return new RegExp(`(^|[\\r\\n])${END_LINE}[\\r\\n]`).test(text); }
+// True once the console shows the line on a line of its own (not the echoed command that
+// prints it).
+function consoleShows(text, line) { return new RegExp(`(^|[\\r\\n])${line}[\\r\\n]`).test(text); }
+function consoleShowsEnd(text) { return consoleShows(text, END_LINE); }
 
 // Waits until the console shows the end line, or, as a fallback, the drive's tree holds
 // the marker; true when either came before the deadline.
 async function waitForMarker(ci, deadline) {
     let nextListing = Date.now() + POLL_INTERVAL_MS;
     while (Date.now() < deadline) {
-        if (consoleShowsEnd(ci.consoleText)) {
+        if (ci.shown.end !== null) {
             logStep("the console shows the end line");
             return true;
         }
@@ -328,6 +346,9 @@ async function run(options) {
     let finished = false;
     try {
         finished = await waitForMarker(ci, deadline);
+        if (finished && ci.shown.start !== null && ci.shown.end !== null)
+            process.stderr.write(
+                `run-dos: [ REAL ] ${((ci.shown.end - ci.shown.start) / 1000).toFixed(2)} s\n`);
     } finally {
         // Reading the drive while the emulator runs now and then crashed it (a null
         // function call inside its own code), so it is paused first.
@@ -439,6 +460,7 @@ module.exports = {
     mergeConf,
     runConf,
     renderConf,
+    consoleShows,
     consoleShowsEnd,
     treeFiles,
     isEmulatorCrash

@@ -4,12 +4,19 @@
 // writes to port F4h (QEXIT.COM, the last line of the floppy runner's start-up batch):
 //
 //   node boot-v86.js --image IMG [--ips N | --real-time] [--time HH:MM:SS]
-//                    [--timeout SECONDS] [--screen FILE]
+//                    [--timeout SECONDS] [--screen FILE] [--emulator BUILD]
 //
 // The guest writes into the floppy's bytes in memory; they are written back into IMG
 // when the run ends, also after a timeout, so that the files written by then can be read
 // with mtools. Lines the guest writes to port E9h (QSTART.COM's "start") go to standard
 // error. With --screen the text screen is written into FILE at the end, one row a line.
+// --emulator BUILD loads v86 from the folder BUILD (libv86.mjs and v86.wasm, as a build
+// of v86 leaves them in its build/) in place of the npm package's.
+//
+// With --real-time it says how long the guest ran between its first two "start" lines
+// (QSTART.COM just before and just after the command line), in real time, in a line on
+// standard error: "boot-v86: [ REAL ] S s", S in seconds to a hundredth. The lines are
+// timed as the guest's writes reach this process, between the CPU's slices of work.
 //
 // v86 has no setting of instructions a second: its 8254 and TSC follow
 // `performance.now()`, its RTC `Date.now()`. With --ips N (the default, 110000000) both
@@ -50,16 +57,17 @@ const RUN_DATE = "2026-12-24";
 const BIOS = "/usr/share/seabios/bios.bin";
 const VGA_BIOS = "/usr/share/seabios/vgabios-stdvga.bin";
 const USAGE = "usage: boot-v86.js --image IMG [--ips N | --real-time] [--time HH:MM:SS] " +
-              "[--timeout SECONDS] [--screen FILE]";
+              "[--timeout SECONDS] [--screen FILE] [--emulator BUILD]";
 const SIGNAL_STATUS = {SIGINT : 130, SIGHUP : 129, SIGTERM : 143};
 
 class UsageError extends Error {}
 
 function parseArguments(argv) {
     const options = {image : null, ips : String(DEFAULT_IPS), realTime : false,
-                     time : "12:00:00", timeout : "60", screen : null};
+                     time : "12:00:00", timeout : "60", screen : null,
+                     emulator : path.join(__dirname, "node_modules", "v86", "build")};
     const valued = {"--image" : "image", "--ips" : "ips", "--time" : "time",
-                    "--timeout" : "timeout", "--screen" : "screen"};
+                    "--timeout" : "timeout", "--screen" : "screen", "--emulator" : "emulator"};
     for (let i = 0; i < argv.length; i++) {
         const word = argv[i];
         if (word === "--real-time") {
@@ -125,11 +133,11 @@ function installClock(clock, realTime) {
 }
 
 // The package is an ES module (its package.json says "type": "module").
-async function loadV86() {
-    const library = path.join(__dirname, "node_modules", "v86", "build", "libv86.mjs");
+async function loadV86(build) {
+    const library = path.join(build, "libv86.mjs");
     if (!fs.existsSync(library))
-        throw new Error(`the v86 package is not installed in ${__dirname} ` +
-                        "(scripts/install-node-packages)");
+        throw new Error(`no v86 in ${build}: no libv86.mjs there ` +
+                        "(the npm package: scripts/install-node-packages)");
     return (await import(require("url").pathToFileURL(library).href)).V86;
 }
 
@@ -154,10 +162,10 @@ async function main() {
     }
     const clock = makeClock(options, Date.parse(`${RUN_DATE}T${options.time}Z`));
     installClock(clock, options.realTime);
-    const V86 = await loadV86();
+    const V86 = await loadV86(options.emulator);
     const floppy = arrayBufferOf(options.image);
     const emulator = new V86({
-        wasm_path : path.join(__dirname, "node_modules", "v86", "build", "v86.wasm"),
+        wasm_path : path.join(options.emulator, "v86.wasm"),
         bios : {buffer : arrayBufferOf(BIOS)},
         vga_bios : {buffer : arrayBufferOf(VGA_BIOS)},
         fda : {buffer : floppy},
@@ -200,9 +208,14 @@ async function main() {
         const v86 = emulator.v86;
         const cpu = v86.cpu;
         let consoleLine = "";
+        // The host's moments of the guest's "start" lines, for the real time.
+        const starts = [];
         cpu.io.register_write(CONSOLE_PORT, null, (byte) => {
             if (byte === 10) {
                 process.stderr.write(`boot-v86: guest: ${consoleLine}\n`);
+                if (options.realTime && consoleLine === "start" && starts.push(process.hrtime.bigint()) === 2)
+                    process.stderr.write(
+                        `boot-v86: [ REAL ] ${(Number(starts[1] - starts[0]) / 1e9).toFixed(2)} s\n`);
                 consoleLine = "";
             } else {
                 consoleLine += String.fromCharCode(byte);

@@ -25,8 +25,10 @@
 #            emulated millisecond; --shift=8: 2^S ns per instruction, QEMU's icount;
 #            --ips=4000000: instructions per emulated second), then the other options of
 #            scripts/run it takes (--window: a window to watch; --real-time: the emulated
-#            clocks follow the host's), and --progress when its
-#            runner can tell how far a run is (it then writes lines holding
+#            clocks follow the host's; --emulator: another emulator program, or v86's
+#            build folder; --emulator-arg: words for its command line; --floppy: another
+#            boot floppy), and --progress
+#            when its runner can tell how far a run is (it then writes lines holding
 #            "[ PROGRESS ] S emulated seconds", S the emulated seconds since the command
 #            line started, on standard error; its help says why where it cannot)
 #   helpers  the build targets of the DOS programs its runner puts beside the command
@@ -34,13 +36,13 @@
 #
 # Adding a PC is its runner and one row here (and its row in tests/e2e/pc_run.cpp).
 pcs_table=(
-    # name     | harness | title            | needs          | runner                                                                               | options                | helpers
-    "dosbox   | DOSBox  | DOSBox 0.74      | plain-tmpdir   | pcs/dosbox/run-dosbox                                                                | --cycles=3000 --window | "
-    "dosbox-x | DOSBoxX | DOSBox-X         | npm-emulators  | node pcs/dosbox-x/run-dos.js --emulator dosbox-x --conf-extra pcs/dosbox/dosbox.conf | --cycles=3000          | "
-    "freedos  | FreeDOS | FreeDOS/QEMU     | floppy-freedos | pcs/qemu/run-qemu --dos freedos                                                      | --shift=8 --progress   | qexit_com qstart_com"
-    "msdos    | MSDOS   | MS-DOS 4.00/QEMU | floppy-msdos   | pcs/qemu/run-qemu --dos msdos                                                        | --shift=8 --progress   | qexit_com qstart_com"
-    "bochs    | Bochs   | Bochs/rombios    | floppy-freedos | pcs/bochs/run-bochs                                                                  | --ips=4000000          | bexit_com"
-    "v86      | V86     | v86/SeaBIOS      | floppy-freedos npm-v86 | pcs/v86/run-v86                                                              | --ips=110000000 --real-time | qexit_com"
+    # name     | harness | title            | needs          | runner                                                                               | options                                                             | helpers
+    "dosbox   | DOSBox  | DOSBox 0.74      | plain-tmpdir   | pcs/dosbox/run-dosbox                                                                | --cycles=3000 --window --emulator --emulator-arg                    | "
+    "dosbox-x | DOSBoxX | DOSBox-X         | npm-emulators  | node pcs/dosbox-x/run-dos.js --emulator dosbox-x --conf-extra pcs/dosbox/dosbox.conf | --cycles=3000                                                       | "
+    "freedos  | FreeDOS | FreeDOS/QEMU     | floppy-freedos | pcs/qemu/run-qemu --dos freedos                                                      | --shift=8 --real-time --progress --emulator --emulator-arg --floppy | qexit_com qstart_com"
+    "msdos    | MSDOS   | MS-DOS 4.00/QEMU | floppy-msdos   | pcs/qemu/run-qemu --dos msdos                                                        | --shift=8 --real-time --progress --emulator --emulator-arg --floppy | qexit_com qstart_com"
+    "bochs    | Bochs   | Bochs/rombios    | floppy-freedos | pcs/bochs/run-bochs                                                                  | --ips=4000000 --emulator --emulator-arg --floppy                    | bexit_com"
+    "v86      | V86     | v86/SeaBIOS      | floppy-freedos npm-v86 | pcs/v86/run-v86                                                              | --ips=110000000 --real-time --emulator --floppy                     | qexit_com qstart_com"
 )
 
 pcs_repository=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
@@ -184,14 +186,17 @@ pcs_helpers() {
     done | sed '/^$/d' | sort -u | paste -sd ' '
 }
 
-# pcs_check PC: what must be there before anything is built: nothing, or one line on
-# standard error (what is wrong and what to do) and a status other than 0.
+# pcs_check PC [FLOPPY]: what must be there before anything is built: nothing, or one
+# line on standard error (what is wrong and what to do) and a status other than 0. FLOPPY
+# is a boot floppy named instead of the PC's own.
 pcs_check() {
-    local need
+    local need floppy=()
+    [ -z "${2:-}" ] || floppy=(--floppy "$2")
     for need in $(pcs_field "$1" needs); do
         case "$need" in
         floppy-*)
-            "$pcs_repository/pcs/qemu/run-qemu" --dos "${need#floppy-}" --check >/dev/null || return
+            "$pcs_repository/pcs/qemu/run-qemu" --dos "${need#floppy-}" ${floppy[@]+"${floppy[@]}"} \
+                --check >/dev/null || return
             ;;
         plain-tmpdir)
             # The runner names the folder in DOSBox's mount command in double quotes.
@@ -224,8 +229,17 @@ pcs_run() {
     shift 5
     local options=()
     while [ $# -gt 0 ] && [ "$1" != -- ]; do
-        options+=("$1")
-        shift
+        # The options with a value take it whole, whatever it is ("--" too).
+        case "$1" in
+        --emulator | --emulator-arg | --floppy)
+            options+=("$1" "$2")
+            shift 2
+            ;;
+        *)
+            options+=("$1")
+            shift
+            ;;
+        esac
     done
     [ $# -gt 0 ] && shift
     local words=() word runner

@@ -56,12 +56,13 @@ describe("configuration", () => {
         assert.match(text, /^\[speaker\]\npcspeaker=false$/m);
     });
 
-    test("the start-up batch mounts the folder, runs the command, then marks the end", () => {
+    test("the start-up batch mounts the folder, marks the start, runs the command, then marks the end", () => {
         const text = runDos.renderConf(runDos.baseConf("500"), "PROG 7 > OUT.TXT");
         const batch = text.slice(text.indexOf("[autoexec]\n") + "[autoexec]\n".length);
         assert.deepEqual(batch.trim().split("\n"),
                          [
-                             "mount c .", "c:", "PROG 7 > OUT.TXT", "echo done>RUNDOS.END",
+                             "mount c .", "c:", "echo RUNDOS-COMMAND-STARTS", "PROG 7 > OUT.TXT",
+                             "echo done>RUNDOS.END",
                              "echo RUNDOS-COMMAND-ENDED"
                          ]);
     });
@@ -72,6 +73,10 @@ describe("configuration", () => {
              assert.ok(runDos.consoleShowsEnd(
                  "C:\\>echo RUNDOS-COMMAND-ENDED\r\nRUNDOS-COMMAND-ENDED\r\n"));
              assert.ok(!runDos.consoleShowsEnd("RUNDOS-COMMAND-ENDED"));
+             assert.ok(!runDos.consoleShows("C:\\>echo RUNDOS-COMMAND-STARTS\r\n",
+                                            "RUNDOS-COMMAND-STARTS"));
+             assert.ok(runDos.consoleShows("C:\\>echo RUNDOS-COMMAND-STARTS\r\nRUNDOS-COMMAND-STARTS\r\n",
+                                           "RUNDOS-COMMAND-STARTS"));
          });
 
     test("extra settings replace or join the base ones and extra start-up lines run first", () => {
@@ -86,7 +91,7 @@ describe("configuration", () => {
         assert.equal(conf.sections.get("mixer").get("nosound"), "true");
         const text = runDos.renderConf(conf, "PROG");
         assert.match(text,
-                     /^c:\necho one> A\.TXT\necho two> B\.TXT\nPROG\necho done>RUNDOS\.END\n/m);
+                     /^c:\necho one> A\.TXT\necho two> B\.TXT\necho RUNDOS-COMMAND-STARTS\nPROG\necho done>RUNDOS\.END\n/m);
     });
 
     test("the cycles of the command line win over those of the extra settings", () => {
@@ -204,6 +209,8 @@ for (const emulator of ["dosbox-x", "dosbox"]) {
             fs.rmSync(extra);
 
             assert.equal(status, 0, stderr);
+            // The command line's real time, from its start line to its end line.
+            assert.match(stderr, /^run-dos: \[ REAL \] [0-9]+\.[0-9]{2} s$/m);
             assert.equal(readText(folder, "OUT.TXT"), "untouched\r\n");
             assert.equal(readText(folder, "CHANGE.TXT"), "after\r\n");
             assert.equal(readText(folder, "SUB/OUT.TXT"), "nested\r\n");

@@ -1,6 +1,7 @@
 // Tests of the v86 runner: the command lines of pcs/v86/boot-v86.js and pcs/v86/run-v86,
 // the emulated clock that boot-v86.js gives v86, and whole runs that check what comes
-// back into the folder, that a run repeats exactly and that the time limit holds.
+// back into the folder, that a run repeats exactly, that the time limit holds, the real
+// time it measures with --real-time and the v86 build it is given (--emulator).
 // PENDULIX_BUILD_DIR names the build folder with QEXIT.COM and PENDULIX.COM.
 "use strict";
 
@@ -61,6 +62,8 @@ describe("run-v86's command line", () => {
         {args : [ "--dir", folder, "--helpers", folder, "--", "VER" ], says : "no QEXIT.COM in"},
         {args : [ "--dir", folder ], says : "a command line must follow --"},
         {args : [ "--dir", folder, "--speed", "1" ], says : "unknown option --speed"},
+        {args : [ "--dir", folder, "--emulator", folder, "--", "VER" ],
+         says : `no v86 build in ${folder} \\(--emulator\\)`},
     ];
     for (const c of cases) {
         test(c.args.join(" "), () => {
@@ -124,12 +127,31 @@ describe("whole runs", {skip : !BUILD && "PENDULIX_BUILD_DIR is not set"}, () =>
                      /Current time is +9:43:(09|1[0-9])\.[0-9]{2} pm/);
     });
 
-    test("runs in real time too", () => {
+    test("runs in real time too, and says how long the command line ran", () => {
         const folder = scratchFolder();
         const result = runIn(folder, [ "--real-time", "--time", "08:15:00" ], "TIME < NUL > OUT.TXT");
         assert.equal(result.status, 0, result.stderr);
         assert.match(fs.readFileSync(path.join(folder, "OUT.TXT"), "latin1"),
                      /Current time is +8:1[45]:[0-9]{2}\.[0-9]{2} am/);
+        assert.match(result.stderr, /^boot-v86: \[ REAL \] [0-9]+\.[0-9]{2} s$/m);
+        assert.deepEqual(fs.readdirSync(folder), [ "OUT.TXT" ]);
+    });
+
+    test("runs the v86 build it is given", () => {
+        // The npm package's own build, named as a build of one's own would be.
+        const build = path.join(PCS, "node_modules", "v86", "build");
+        const folder = scratchFolder();
+        const result = runIn(folder, [ "--emulator", build ], "VER > OUT.TXT");
+        assert.equal(result.status, 0, result.stderr);
+        assert.match(fs.readFileSync(path.join(folder, "OUT.TXT"), "latin1"), /FreeCom version/);
+        // At a set speed nothing is timed.
+        assert.doesNotMatch(result.stderr, /\[ REAL \]/);
+        // A build whose library fails to load fails the run: it is the one loaded.
+        const broken = scratchFolder({"libv86.mjs" : "throw new Error(\"the broken build\");\n",
+                                      "v86.wasm" : ""});
+        const failed = runIn(scratchFolder(), [ "--emulator", broken ], "VER");
+        assert.equal(failed.status, 1, failed.stderr);
+        assert.match(failed.stderr, /the broken build/);
     });
 
     test("stops a command line that does not end at the time limit", () => {

@@ -9,7 +9,9 @@
 #                                             the program as typed, and Ctrl-C, a closed
 #                                             terminal and a termination signal ending a
 #                                             run (status, no emulator left, no temporary
-#                                             folder left); on DOSBox also --window
+#                                             folder left); the run held to real time
+#                                             where its runner measures it; on DOSBox
+#                                             also --window
 #                                             without a display that answers
 #
 # A PC whose boot floppy is missing is skipped (status 77), except under CI=true.
@@ -63,6 +65,7 @@ expect_refusal cycles_above 2 "run: --cycles must be a whole number from 100 to 
 expect_refusal cycles_on_freedos 2 "run: --cycles is not for freedos $see" --on freedos --cycles 3000
 expect_refusal shift_above 2 "run: --shift must be 0 to 10, not 11 $see" --on freedos --shift 11
 expect_refusal shift_negative 2 "run: --shift must be 0 to 10, not -1 $see" --on freedos --shift -1
+expect_refusal real_time_with_shift 2 "run: --real-time and --shift exclude each other $see" --on msdos --shift 4 --real-time
 expect_refusal shift_on_dosbox 2 "run: --shift is not for dosbox $see" --shift 8
 expect_refusal shift_on_bochs 2 "run: --shift is not for bochs $see" --on bochs --shift 8
 expect_refusal ips_below 2 "run: --ips must be a whole number from 1000000 to 1000000000, not 999999 $see" --on bochs --ips 999999
@@ -77,6 +80,18 @@ expect_refusal window_on_dosbox_x 2 "run: --window is not for dosbox-x, which ru
 expect_refusal keep_without_a_file 2 "run: --keep needs a value $see" --keep
 expect_refusal keep_names_a_folder 2 "run: --keep names a folder, $scratch: name a file $see" --keep "$scratch" 5
 expect_refusal keep_in_no_folder 2 "run: --keep names a file in no folder: $scratch/none/RUN.TXT $see" --keep "$scratch/none/RUN.TXT" 5
+# The emulator, its words and another boot floppy, where the PC's runner takes them.
+expect_refusal emulator_on_dosbox_x 2 "run: --emulator is not for dosbox-x $see" --on dosbox-x --emulator /bin/true 5
+expect_refusal emulator_arg_on_dosbox_x 2 "run: --emulator-arg is not for dosbox-x $see" --on dosbox-x --emulator-arg -x 5
+expect_refusal emulator_arg_on_v86 2 "run: --emulator-arg is not for v86 $see" --on v86 --emulator-arg -x 5
+expect_refusal emulator_arg_without_a_word 2 "run: --emulator-arg needs a value $see" --emulator-arg
+expect_refusal emulator_not_there 2 "run: --emulator names no program: $scratch/none $see" --emulator "$scratch/none" 5
+expect_refusal floppy_on_dosbox 2 "run: --floppy is not for dosbox, which boots no floppy $see" --floppy "$repository/README.md" 5
+expect_refusal floppy_not_there 2 "run: --floppy names no file: $scratch/none.img $see" --on bochs --floppy "$scratch/none.img" 5
+# pendulix-check's declaration goes with --check only.
+expect_refusal declaration_without_check 2 "run: --rtc-hz is for --check $see" --rtc-hz 1024 5
+expect_refusal pace_without_check 2 "run: --pace is for --check $see" --pace 1 5
+expect_refusal declaration_without_a_value 2 "run: --alarms needs a value $see" --check --alarms
 expect_refusal tail_too_long 2 "run: the command tail is 101 characters, at most 100 $see" -- "$(printf 'x%.0s' {1..101})"
 
 # The tails a DOS command line cannot carry, refused before anything is built, with the
@@ -149,14 +164,25 @@ PENDULIX_BUILD_DIR="$untouched" "$run" --help >"$scratch/out" 2>"$scratch/err" |
 [ "$status" -eq 0 ] || fail "--help: status $status"
 [ ! -s "$scratch/err" ] || fail "--help: said $(cat "$scratch/err")"
 # The usage names every option the script takes.
-usage_lines=$'  scripts/run [--on PC] [--cycles N] [--shift S] [--ips N] [--real-time] [--window]\n              [--check] [--keep FILE] [--] [duration] [Blanked]'
-[ "$(sed -n 4,5p "$scratch/out")" = "$usage_lines" ] ||
-    fail "--help: the usage lines are $(sed -n 4,5p "$scratch/out")"
-for option in $(sed -n 's/^ *\(--[a-z][a-z]*\)) *$/\1/p; s/^ *\(--[a-z][a-z]*\) | .*) *$/\1/p' "$run" | sort -u); do
+usage_lines=$'  scripts/run [--on PC] [--cycles N] [--shift S] [--ips N] [--real-time] [--window]\n              [--check] [--keep FILE] [--emulator PROGRAM] [--emulator-arg WORD]...\n              [--floppy IMG] [--timer-hz F] [--bios-every N] [--rtc-hz F] [--alarms N]\n              [--tolerance P] [--real-seconds S] [--pace F] [--pace-tolerance P]\n              [--profile NAME] [--] [duration] [Blanked]'
+[ "$(sed -n 4,8p "$scratch/out")" = "$usage_lines" ] ||
+    fail "--help: the usage lines are $(sed -n 4,8p "$scratch/out")"
+# (each pattern of the option loop's case lines: "--a)" or "--a | --b | -c)")
+for option in $(grep -E '^ *--[a-z][a-z-]*( \| --?[a-z][a-z-]*)*\) *$' "$run" | tr -d ' )' |
+    tr '|' '\n' | grep -- '^--' | sort -u); do
     [ "$option" = --help ] || grep -qF -- "[$option" <<<"$usage_lines" ||
         fail "--help: the usage lines lack $option, which the script takes"
 done
 [ ! -e "$untouched" ] || fail "--help built something"
+
+# A declaration pendulix-check refuses is refused in its words once it is built, before
+# any PC starts.
+status=0
+PENDULIX_BUILD_DIR="$build" "$run" --check --rtc-hz 9000 5 >"$scratch/out" 2>"$scratch/err" || status=$?
+[ "$status" -eq 2 ] || fail "a declaration pendulix-check refuses: status $status, not 2"
+grep -qx 'run: pendulix-check: --rtc-hz .*(see --help)' "$scratch/err" ||
+    fail "a declaration pendulix-check refuses: said $(cat "$scratch/err")"
+! grep -q '^run: starting' "$scratch/err" || fail "a declaration pendulix-check refuses: the PC started"
 end_cases "scripts/run"
 fi
 
@@ -225,6 +251,43 @@ PENDULIX_BUILD_DIR="$build" "$run" --on "$pc" --check -- 3000000000 >"$scratch/o
 [ "$status" -eq 2 ] || fail "--check of an Overflow on $pc: status $status, not 2"
 grep -q '^Overflow in module PENDULIX' "$scratch/out" ||
     fail "--check of an Overflow on $pc: no Overflow on the screen: $(head -n 3 "$scratch/out")"
+
+# Real time: where the PC keeps pace with real time (its runner says "[ REAL ] S s"),
+# --check holds its DOS clock to real time (the finding pace, declared 1); where the host
+# cannot keep up with the speed asked (DOSBox at 1000000 cycles), the pace fails.
+real_time_option=()
+case "$pc" in
+dosbox | dosbox-x) real_time_option=(--cycles 3000) ;;
+freedos | msdos | v86) real_time_option=(--real-time) ;;
+esac
+if [ ${#real_time_option[@]} -gt 0 ]; then
+    # 10 seconds: what the test driver and the loading add to the real time (about 0.15
+    # s, 0.55 s for QEMU on two loaded cores) weighs half as much as in 5.
+    status=0
+    PENDULIX_BUILD_DIR="$build" "$run" --on "$pc" "${real_time_option[@]}" --check 10 blank \
+        >"$scratch/out" 2>"$scratch/err" || status=$?
+    [ "$status" -eq 0 ] || fail "real time on $pc: status $status: $(grep pace "$scratch/out")"
+    grep -qE '^[a-z0-9-]+: \[ REAL \] [0-9]+\.[0-9]{2} s$' "$scratch/err" ||
+        fail "real time on $pc: no [ REAL ] line: $(tail -n 3 "$scratch/err")"
+    grep -qE '^ +ok +pace ' "$scratch/out" || fail "real time on $pc: the pace: $(grep pace "$scratch/out")"
+else
+    # Nothing measured, nothing passed on: the pace is not judged.
+    status=0
+    PENDULIX_BUILD_DIR="$build" "$run" --on "$pc" --check 5 blank >"$scratch/out" 2>"$scratch/err" ||
+        status=$?
+    [ "$status" -eq 0 ] || fail "no real time on $pc: status $status"
+    ! grep -qF '[ REAL ]' "$scratch/err" || fail "no real time on $pc: measured one"
+    grep -qE '^ +n/a +pace +Not judged' "$scratch/out" ||
+        fail "no real time on $pc: the pace: $(grep pace "$scratch/out")"
+fi
+if [ "$pc" = dosbox ]; then
+    status=0
+    PENDULIX_BUILD_DIR="$build" "$run" --cycles 1000000 --check 5 blank >"$scratch/out" 2>"$scratch/err" ||
+        status=$?
+    [ "$status" -eq 1 ] || fail "DOSBox faster than the host: status $status, not 1"
+    grep -qE '^ +NOT +pace ' "$scratch/out" ||
+        fail "DOSBox faster than the host: the pace: $(grep pace "$scratch/out")"
+fi
 
 # A slow setting: the time limit follows the speed (said before the run starts), and where
 # the runner can tell, a run longer than a few seconds says how far it is.
