@@ -28,6 +28,14 @@ constexpr const char* dosbox_x_crashes_with_the_fast_timer =
     "DOSBox-X's WebAssembly build crashes inside its own code as the redirected command "
     "ends with the timer sped up, in most runs on a loaded host; DOSBox 0.74 shows it";
 
+// On v86 the 8254's count, read through its latch over a BIOS tick, comes back 0 under the
+// runner's clock from the instruction count, so the timer's rate cannot be read back to
+// see it given back; and its RTC raises at most one periodic interrupt a millisecond (the
+// V86Rtc cases hold that), so no report with the RTC on is as declared there.
+constexpr const char* v86_timer_reads_zero =
+    "v86's 8254 reads back a count of 0 under its runner's instruction clock, so the timer's "
+    "rate cannot be read back there (an open fault); its RTC's losses are the V86Rtc cases'";
+
 // The status of `pendulix-check` on `report` with the declaration `declaration`, and what
 // it printed.
 struct CheckOutcome {
@@ -92,24 +100,33 @@ void PrintTo(const ClockCase& c, std::ostream* out) {
 
 // The timer's rates: 1193182 / (65536 / factor).
 const ClockCase clock_cases[] = {
-    {.name = "Rtc", .options = "/RTC 1024", .declaration = "--rtc-hz 1024"},
+    {.name = "Rtc",
+     .options = "/RTC 1024",
+     .declaration = "--rtc-hz 1024",
+     .not_on = {{Pc::v86, v86_timer_reads_zero}}},
     {.name = "Alarm",
      .options = "/ALARM 3",
      .declaration = "--alarms 1",
-     .not_on = {{Pc::dosbox, no_alarm_in_dosbox}, {Pc::dosbox_x, no_alarm_in_dosbox}}},
+     .not_on = {{Pc::dosbox, no_alarm_in_dosbox},
+                {Pc::dosbox_x, no_alarm_in_dosbox},
+                {Pc::v86, v86_timer_reads_zero}}},
     {.name = "Timer",
      .options = "/timer 64",
      .declaration = "--timer-hz 1165.217 --bios-every 64",
-     .not_on = {{Pc::dosbox_x, dosbox_x_crashes_with_the_fast_timer}}},
+     .not_on = {{Pc::dosbox_x, dosbox_x_crashes_with_the_fast_timer},
+                {Pc::v86, v86_timer_reads_zero}}},
     // Every 4th of 8 to the BIOS: the DOS clock runs twice as fast as the real one.
     {.name = "TimerBiosEvery",
      .options = "/TIMER 8 /BIOS 4",
      .declaration = "--timer-hz 145.652 --bios-every 4",
-     .not_on = {{Pc::dosbox_x, dosbox_x_crashes_with_the_fast_timer}}},
+     .not_on = {{Pc::dosbox_x, dosbox_x_crashes_with_the_fast_timer},
+                {Pc::v86, v86_timer_reads_zero}}},
     {.name = "AllThree",
      .options = "/RTC 256 /ALARM 3 /TIMER 16",
      .declaration = "--rtc-hz 256 --alarms 1 --timer-hz 291.304 --bios-every 16",
-     .not_on = {{Pc::dosbox, no_alarm_in_dosbox}, {Pc::dosbox_x, no_alarm_in_dosbox}}},
+     .not_on = {{Pc::dosbox, no_alarm_in_dosbox},
+                {Pc::dosbox_x, no_alarm_in_dosbox},
+                {Pc::v86, v86_timer_reads_zero}}},
 };
 
 class ClocksTool : public PcCaseTest<ClockCase> {};
@@ -176,6 +193,8 @@ constexpr int end_at_a_get_time = 3000;
 class ClocksToolAfterDosEnd : public PcTest {};
 
 TEST_P(ClocksToolAfterDosEnd, GivesEveryClockBack) {
+    if (GetParam() == Pc::v86)
+        GTEST_SKIP() << "not on V86: " << v86_timer_reads_zero;
     const bool has_alarm = GetParam() != Pc::dosbox && GetParam() != Pc::dosbox_x;
     const std::string tail =
         std::string(" /RTC 1024 ") + (has_alarm ? "/ALARM 3 " : "") + "/TIMER 32 PX 5 BLANK";
