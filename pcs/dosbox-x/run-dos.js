@@ -5,7 +5,8 @@
 //   node run-dos.js --emulator dosbox-x|dosbox --dir DIR --cycles N --timeout SECONDS
 //                   [--conf-extra FILE] [--reruns N] [--verbose] -- COMMAND LINE WORDS
 //
-// Every file under DIR is put on drive C:, the emulator boots with a fixed cycle count,
+// Every file under DIR is put on drive C:, the emulator boots with a fixed cycle count
+// (or --cycles auto or max, the emulator's own words for as many as the host gives),
 // the normal core and no sound, and its start-up batch runs the command line at the C:
 // prompt, then writes a marker file and echoes an end line. When the end line shows on the
 // emulator's console (or, as a fallback, the marker on the emulated drive), every file the command
@@ -111,8 +112,8 @@ function checkOptions(options) {
         throw new UsageError("--emulator must be dosbox-x or dosbox");
     if (!options.dir || !fs.existsSync(options.dir) || !fs.statSync(options.dir).isDirectory())
         throw new UsageError("--dir must name an existing folder");
-    if (!/^[1-9][0-9]*$/.test(options.cycles || ""))
-        throw new UsageError("--cycles must be a positive whole number");
+    if (!/^([1-9][0-9]*|auto|max)$/.test(options.cycles || ""))
+        throw new UsageError("--cycles must be a positive whole number, auto or max");
     const timeout = Number(options.timeout);
     if (!(timeout > 0))
         throw new UsageError("--timeout must be a positive number of seconds");
@@ -155,8 +156,14 @@ function parseConf(text) {
     return conf;
 }
 
+// The cycles setting of --cycles: "fixed N" for a figure; auto and max, the emulator's own
+// words (as many as the host gives), as they are.
+function cyclesSetting(cycles) {
+    return /^[0-9]+$/.test(cycles) ? `fixed ${cycles}` : cycles;
+}
+
 function baseConf(cycles) {
-    return parseConf(`[cpu]\ncore=normal\ncycles=fixed ${cycles}\n` +
+    return parseConf(`[cpu]\ncore=normal\ncycles=${cyclesSetting(cycles)}\n` +
                      "[mixer]\nnosound=true\n[speaker]\npcspeaker=false\n");
 }
 
@@ -177,7 +184,7 @@ function mergeConf(base, extra) {
 // cycle count of the command line, which no extra setting overrides.
 function runConf(cycles, extraText) {
     const conf = mergeConf(baseConf(cycles), parseConf(extraText));
-    conf.sections.get("cpu").set("cycles", `fixed ${cycles}`);
+    conf.sections.get("cpu").set("cycles", cyclesSetting(cycles));
     return conf;
 }
 

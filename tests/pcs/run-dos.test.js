@@ -95,8 +95,10 @@ describe("configuration", () => {
     });
 
     test("the cycles of the command line win over those of the extra settings", () => {
-        const conf = runDos.runConf("3000", "[cpu]\ncycles=max\n");
-        assert.equal(conf.sections.get("cpu").get("cycles"), "fixed 3000");
+        for (const [cycles, setting] of [["3000", "fixed 3000"], ["auto", "auto"], ["max", "max"]]) {
+            const conf = runDos.runConf(cycles, "[cpu]\ncycles=fixed 100\n");
+            assert.equal(conf.sections.get("cpu").get("cycles"), setting);
+        }
     });
 
     test("a setting outside any section is refused", () => {
@@ -163,7 +165,7 @@ describe("command line", () => {
     const cases = [
         [ "an unknown emulator", withValue("--emulator", "qemu"), /--emulator/],
         [ "a missing folder", withValue("--dir", path.join(folder, "absent")), /--dir/],
-        [ "cycles that are not a whole number", withValue("--cycles", "max"), /--cycles/],
+        [ "cycles that are neither a whole number nor auto or max", withValue("--cycles", "fast"), /--cycles/],
         [ "zero cycles", withValue("--cycles", "0"), /--cycles/],
         [ "a timeout that is not a number", withValue("--timeout", "soon"), /--timeout/],
         [ "a negative timeout", withValue("--timeout", "-1"), /--timeout/],
