@@ -348,7 +348,8 @@ TEST(Package, CarriesTheSourcesThatBuildTheProgram) {
     // Left out so that the package fits a floppy: the tests with their recorded reports,
     // the pictures, the tests' boot floppies, the benchmark, the example CI suite and the
     // page build nothing of the program.
-    for (const char* left_out : {"tests", "docs", "pcs/floppies", "bench", "examples", "web"})
+    for (const char* left_out : {"tests", "docs", "pcs/floppies", "bench", "examples", "web",
+                                 "BENCHMARKS.md", "PLATFORMS.md"})
         EXPECT_FALSE(fs::exists(sources / left_out)) << left_out;
 }
 
