@@ -86,20 +86,24 @@ void write_cmos(uint8_t index, uint8_t value) {
     out_port(cmos_data_port, value);
 }
 
+// The clock's registers A and B and both masks, read with interrupts already off.
+RtcSettings current_rtc_settings() {
+    return RtcSettings{read_cmos(cmos_status_a), read_cmos(cmos_status_b), in_port(slave_mask_port),
+                       in_port(master_mask_port)};
+}
+
 } // namespace
 
 RtcSettings read_rtc_settings() {
     interrupts_off();
-    const RtcSettings settings{read_cmos(cmos_status_a), read_cmos(cmos_status_b),
-                               in_port(slave_mask_port), in_port(master_mask_port)};
+    const RtcSettings settings = current_rtc_settings();
     interrupts_on();
     return settings;
 }
 
 RtcSettings enable_rtc_periodic_interrupt(uint8_t rate) {
     interrupts_off();
-    RtcSettings saved{read_cmos(cmos_status_a), read_cmos(cmos_status_b), in_port(slave_mask_port),
-                      in_port(master_mask_port)};
+    const RtcSettings saved = current_rtc_settings();
     write_cmos(cmos_status_a, static_cast<uint8_t>((saved.register_a & ~cmos_rate_bits) |
                                                    (rate & cmos_rate_bits)));
     write_cmos(cmos_status_b, static_cast<uint8_t>(saved.register_b | cmos_periodic_enable_bit));
